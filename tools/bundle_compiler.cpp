@@ -1,0 +1,208 @@
+// Build-time tool: compresses the local pages with Brotli and writes a C++ source that defines
+// them as a table of pelto::BundleEntry.
+//
+//   bundle_compiler <output.cpp> <header> <namespace> <source-root> <relative-file>...
+//
+// The source includes <header> and defines `std::span<const pelto::BundleEntry>
+// <namespace>::local_bundle()`. Keys are the relative paths with a leading "/".
+
+#include <brotli/encode.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int brotli_quality = 11;
+
+bool is_identifier(std::string_view text) {
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (text.empty() || !letter(text.front())) return false;
+  for (const char c : text) {
+    if (!letter(c) && !digit(c)) return false;
+  }
+  return true;
+}
+
+// "a" or "a::b::c".
+void check_namespace(std::string_view name) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = name.find("::", start);
+    if (!is_identifier(name.substr(start, end == std::string_view::npos ? end : end - start))) {
+      throw std::runtime_error("not a C++ namespace: " + std::string(name));
+    }
+    if (end == std::string_view::npos) return;
+    start = end + 2;
+  }
+}
+
+bool has_control_or_quote(std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || c == '"' || c == '\\') return true;
+  }
+  return false;
+}
+
+// Files must stay inside the source root, and their keys must be plain "/"-paths.
+void check_relative_file(std::string_view file) {
+  const auto reject = [&](const char* why) {
+    throw std::runtime_error("bad bundle file \"" + std::string(file) + "\": " + why);
+  };
+  if (file.empty()) reject("empty");
+  if (file.front() == '/') reject("must be relative to the source root");
+  if (file.find('\\') != std::string_view::npos) reject("use \"/\" between parts");
+  if (has_control_or_quote(file)) reject("control character or quote");
+  std::size_t start = 0;
+  while (start <= file.size()) {
+    std::size_t end = file.find('/', start);
+    if (end == std::string_view::npos) end = file.size();
+    const std::string_view part = file.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") reject("empty, \".\" or \"..\" part");
+    start = end + 1;
+  }
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) throw std::runtime_error("cannot read " + path.string());
+  return std::move(bytes).str();
+}
+
+std::string compress(const std::string& bytes, const std::string& name) {
+  std::string out(BrotliEncoderMaxCompressedSize(bytes.size()) + 16, '\0');
+  std::size_t out_size = out.size();
+  const bool ok =
+      BrotliEncoderCompress(brotli_quality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
+                            reinterpret_cast<const std::uint8_t*>(bytes.data()), &out_size,
+                            reinterpret_cast<std::uint8_t*>(out.data())) == BROTLI_TRUE;
+  if (!ok) throw std::runtime_error("cannot compress " + name);
+  out.resize(out_size);
+  return out;
+}
+
+// Three-digit octal escapes cannot run into the character after them, unlike "\x".
+void write_octal(std::ostream& out, unsigned char byte) {
+  out << '\\' << static_cast<char>('0' + (byte >> 6)) << static_cast<char>('0' + ((byte >> 3) & 7))
+      << static_cast<char>('0' + (byte & 7));
+}
+
+// Keys hold no quote, backslash or control character (check_relative_file); other bytes above
+// ASCII are escaped so the generated file is plain ASCII.
+std::string string_literal(std::string_view text) {
+  std::ostringstream out;
+  out << '"';
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x80) {
+      out << c;
+    } else {
+      write_octal(out, static_cast<unsigned char>(c));
+    }
+  }
+  out << '"';
+  return out.str();
+}
+
+void write_byte_array(std::ostream& out, const std::string& name, const std::string& bytes) {
+  out << "constexpr char " << name << "[] = {";
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    out << (i % 12 == 0 ? "\n    " : " ") << '\'';
+    write_octal(out, static_cast<unsigned char>(bytes[i]));
+    out << "',";
+  }
+  out << "\n};\n\n";
+}
+
+struct Input {
+  std::string key;
+  std::string compressed;
+  std::size_t original_size;
+};
+
+std::string generate(const std::string& header, const std::string& name_space,
+                     const std::vector<Input>& inputs) {
+  std::ostringstream out;
+  out << "// Generated by bundle_compiler: the local pages, Brotli-compressed. Do not edit.\n"
+      << "#include \"" << header << "\"\n\n"
+      << "namespace " << name_space << " {\nnamespace {\n\n";
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    out << "// " << string_literal(inputs[i].key) << ", " << inputs[i].original_size << " bytes\n";
+    write_byte_array(out, "file_" + std::to_string(i), inputs[i].compressed);
+  }
+  out << "constexpr pelto::BundleEntry entries[] = {\n";
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const std::string array = "file_" + std::to_string(i);
+    out << "    {" << string_literal(inputs[i].key) << ", {" << array << ", sizeof " << array << "}},\n";
+  }
+  out << "};\n\n}  // namespace\n\n"
+      << "std::span<const pelto::BundleEntry> local_bundle() { return entries; }\n\n"
+      << "}  // namespace " << name_space << "\n";
+  return out.str();
+}
+
+// Written beside the target and renamed over it, so a failed run never leaves a half file that
+// the build would take as up to date.
+void write_atomically(const fs::path& target, const std::string& text) {
+  const fs::path temporary = fs::path(target).concat(".tmp");
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + temporary.string());
+  }
+  fs::rename(temporary, target);
+}
+
+int run(int argc, char** argv) {
+  if (argc < 6) {
+    std::cerr << "usage: bundle_compiler <output.cpp> <header> <namespace> <source-root> <file>...\n";
+    return 2;
+  }
+  const fs::path output = argv[1];
+  const std::string header = argv[2];
+  const std::string name_space = argv[3];
+  const fs::path root = argv[4];
+  if (header.empty() || has_control_or_quote(header)) throw std::runtime_error("bad header name: " + header);
+  check_namespace(name_space);
+
+  std::vector<Input> inputs;
+  std::set<std::string> seen;
+  for (int i = 5; i < argc; ++i) {
+    const std::string file = argv[i];
+    check_relative_file(file);
+    if (!seen.insert(file).second) throw std::runtime_error("listed twice: " + file);
+    const std::string bytes = read_file(root / file);
+    inputs.push_back({"/" + file, compress(bytes, file), bytes.size()});
+  }
+  write_atomically(output, generate(header, name_space, inputs));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "bundle_compiler: " << e.what() << '\n';
+    return 1;
+  }
+}
