@@ -1,0 +1,29 @@
+# Install layout on Linux: the program, its desktop entry, hicolor icons and AppStream metadata.
+# The desktop files form their own component so that they install, and are tested, without the program built.
+set(quenlo_app_id com.Tolvane.app.desktop)
+# AppStream wants the first two parts of its component ID in lower case; its file takes the ID's name.
+set(quenlo_appstream_id com.tolvane.app.desktop)
+cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH quenlo_source_dir)
+
+if(TARGET quenlo)
+  install(TARGETS quenlo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+install(FILES ${quenlo_source_dir}/packaging/linux/${quenlo_app_id}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+        COMPONENT desktop_integration)
+install(FILES ${quenlo_source_dir}/packaging/linux/${quenlo_appstream_id}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+        COMPONENT desktop_integration)
+
+# The icon theme finds the icon by the desktop entry's Icon= name, so every file takes the identifier's name.
+foreach(size IN ITEMS 32 128 256)
+  install(FILES ${quenlo_source_dir}/app/icons/${size}x${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME ${quenlo_app_id}.png
+          COMPONENT desktop_integration)
+endforeach()
+install(FILES ${quenlo_source_dir}/app/icons/icon.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ${quenlo_app_id}.svg
+        COMPONENT desktop_integration)
