@@ -1,0 +1,286 @@
+#include "core/state_store.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "core/error.hpp"
+#include "core/store_text.hpp"
+
+namespace pelto {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::uint32_t next_resource_id() {
+  static std::atomic<std::uint32_t> last{0};
+  return ++last;
+}
+
+std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+
+std::string errno_text(int error) { return std::generic_category().message(error); }
+
+// Closes a descriptor on every path out of the writer.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() { close(); }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+  // Returns 0 or the errno of close(2): a late write error can surface only here.
+  int close() {
+    if (fd_ < 0) return 0;
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+void write_all(int fd, std::string_view data, const fs::path& temp) {
+  while (!data.empty()) {
+    const ssize_t written = ::write(fd, data.data(), data.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      throw Error("cannot write " + quoted(temp) + ": " + errno_text(errno));
+    }
+    data.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// Writes the text to a new file beside the target, flushes it to disk and renames it over
+// the target, so a crash leaves either the old file or the new one, never a torn one.
+void replace_file(const fs::path& file, std::string_view text) {
+  const fs::path folder = file.parent_path();
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) throw Error("cannot create directory " + quoted(folder) + ": " + ec.message());
+
+  static std::atomic<std::uint64_t> temp_counter{0};
+  fs::path temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temp = folder / ("." + file.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                     std::to_string(++temp_counter));
+    // O_EXCL never reuses or follows what someone else put there; 0666 lets umask decide.
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno != EEXIST || attempt >= 16)) {
+      throw Error("cannot create " + quoted(temp) + ": " + errno_text(errno));
+    }
+  }
+  FileDescriptor out(fd);
+  try {
+    // Keep the permissions a user gave the existing file.
+    struct stat existing {};
+    if (::stat(file.c_str(), &existing) == 0) ::fchmod(out.get(), existing.st_mode & 07777);
+    write_all(out.get(), text, temp);
+    if (::fsync(out.get()) != 0) throw Error("cannot flush " + quoted(temp) + ": " + errno_text(errno));
+    if (const int error = out.close(); error != 0) {
+      throw Error("cannot write " + quoted(temp) + ": " + errno_text(error));
+    }
+    if (::rename(temp.c_str(), file.c_str()) != 0) {
+      throw Error("cannot replace " + quoted(file) + ": " + errno_text(errno));
+    }
+  } catch (...) {
+    out.close();
+    ::unlink(temp.c_str());
+    throw;
+  }
+  // Makes the rename itself durable; the data is safe either way, so failures are ignored.
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
+// nullopt when the file is missing or cannot be read to its end.
+std::optional<std::string> read_whole_file(const fs::path& file) {
+  FileDescriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return std::nullopt;
+  std::string text;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
+    if (got == 0) return text;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;  // a folder, for one, opens and then fails here
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+}  // namespace
+
+StateStore::StateStore(Passkey, std::filesystem::path path, std::chrono::milliseconds save_delay)
+    : path_(std::move(path)), resource_id_(next_resource_id()), save_delay_(save_delay) {}
+
+StateStore::~StateStore() {
+  {
+    std::lock_guard lock(writer_mutex_);
+    stopping_ = true;
+  }
+  writer_wake_.notify_all();
+  if (writer_thread_.joinable()) writer_thread_.join();
+}
+
+std::shared_ptr<StateStore> StateStore::open(const std::filesystem::path& file) {
+  return StateStoreTable::process_wide().open(file);
+}
+
+void StateStore::save_all(const SaveFailure& on_failure) {
+  StateStoreTable::process_wide().save_all(on_failure);
+}
+
+void StateStore::load() {
+  const auto text = read_whole_file(path_);
+  if (!text) return;
+  if (auto object = parse_store_text(*text)) {
+    std::lock_guard lock(data_mutex_);
+    map_ = std::move(*object);
+  }
+}
+
+std::optional<nlohmann::json> StateStore::get(const std::string& key) const {
+  std::lock_guard lock(data_mutex_);
+  const auto found = map_.find(key);
+  if (found == map_.end()) return std::nullopt;
+  return *found;
+}
+
+void StateStore::set(std::string key, nlohmann::json value) {
+  {
+    std::lock_guard lock(data_mutex_);
+    nlohmann::json& slot = map_[key];
+    slot = std::move(value);
+    if (change_listener_) {
+      try {
+        change_listener_(key, slot);
+      } catch (...) {  // a listener's failure must not reach the window-event path
+      }
+    }
+  }
+  schedule_write();
+}
+
+void StateStore::schedule_write() {
+  std::lock_guard lock(writer_mutex_);
+  if (stopping_) return;
+  write_deadline_ = std::chrono::steady_clock::now() + save_delay_;
+  if (write_pending_) return;  // the writer wakes at the old deadline and waits on to the new one
+  write_pending_ = true;
+  if (!writer_thread_.joinable()) {
+    try {
+      writer_thread_ = std::thread([this] { run_writer(); });
+    } catch (const std::system_error&) {
+      write_pending_ = false;  // no thread: the exit save still writes
+      return;
+    }
+  }
+  writer_wake_.notify_one();
+}
+
+void StateStore::run_writer() {
+  std::unique_lock lock(writer_mutex_);
+  for (;;) {
+    if (stopping_) return;
+    if (!write_pending_) {
+      writer_wake_.wait(lock);
+    } else if (std::chrono::steady_clock::now() < write_deadline_) {
+      writer_wake_.wait_until(lock, write_deadline_);
+    } else {
+      write_pending_ = false;  // a set from now on schedules a new write
+      lock.unlock();
+      write_and_report(/*delayed=*/true);  // a failure is dropped; the next set tries again
+      lock.lock();
+    }
+  }
+}
+
+void StateStore::save_now() {
+  {
+    std::lock_guard lock(writer_mutex_);
+    write_pending_ = false;
+  }
+  if (std::string error = write_and_report(/*delayed=*/false); !error.empty()) throw Error(error);
+}
+
+std::string StateStore::write_and_report(bool delayed) {
+  StoreWriteOutcome outcome{delayed, true, {}};
+  {
+    std::lock_guard lock(data_mutex_);
+    try {
+      replace_file(path_, to_store_text(map_));
+    } catch (const std::exception& e) {
+      outcome.succeeded = false;
+      outcome.error = e.what();
+    }
+  }
+  WriteListener listener;
+  {
+    std::lock_guard lock(write_listener_mutex_);
+    listener = write_listener_;
+  }
+  if (listener) {
+    try {
+      listener(outcome);
+    } catch (...) {
+    }
+  }
+  return std::move(outcome.error);
+}
+
+void StateStore::set_change_listener(ChangeListener listener) {
+  std::lock_guard lock(data_mutex_);
+  change_listener_ = std::move(listener);
+}
+
+void StateStore::set_write_listener(WriteListener listener) {
+  std::lock_guard lock(write_listener_mutex_);
+  write_listener_ = std::move(listener);
+}
+
+StateStoreTable::StateStoreTable(std::chrono::milliseconds save_delay) : save_delay_(save_delay) {}
+
+StateStoreTable& StateStoreTable::process_wide() {
+  static StateStoreTable table;
+  return table;
+}
+
+std::shared_ptr<StateStore> StateStoreTable::open(const std::filesystem::path& file) {
+  std::lock_guard lock(mutex_);
+  std::error_code ec;
+  const fs::path resolved = fs::absolute(file, ec).lexically_normal();
+  if (ec || resolved.filename().empty()) {
+    throw Error("cannot resolve the store path " + quoted(file) + (ec ? ": " + ec.message() : ""));
+  }
+  if (const auto found = stores_.find(resolved); found != stores_.end()) return found->second;
+  auto store = std::make_shared<StateStore>(StateStore::Passkey{}, resolved, save_delay_);
+  store->load();
+  stores_.emplace(resolved, store);
+  return store;
+}
+
+void StateStoreTable::save_all(const StateStore::SaveFailure& on_failure) {
+  std::lock_guard lock(mutex_);
+  for (const auto& [path, store] : stores_) {
+    try {
+      store->save_now();
+    } catch (const std::exception& e) {
+      if (on_failure) on_failure(path, e.what());
+    }
+  }
+}
+
+}  // namespace pelto

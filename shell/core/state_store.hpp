@@ -1,0 +1,127 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace pelto {
+
+// Quiet time after the last change before a store writes its file.
+inline constexpr std::chrono::milliseconds kAutoSaveDelay{100};
+
+// What happened to one write of a store file; handed to the write listener.
+struct StoreWriteOutcome {
+  bool delayed = false;  // true: the auto-save after the quiet time; false: save_now
+  bool succeeded = false;
+  std::string error;  // empty on success
+};
+
+// A map from string keys to JSON values, kept in memory and persisted as one JSON file.
+// Stores are opened through StateStoreTable (or StateStore::open for the process-wide one)
+// and stay open for the rest of the run.
+//
+// Locks: a data lock guards the map and every file write; a separate writer lock guards
+// the pending auto-save. The two are never held together.
+class StateStore {
+  struct Passkey {};
+
+ public:
+  using ChangeListener = std::function<void(const std::string& key, const nlohmann::json& value)>;
+  using WriteListener = std::function<void(const StoreWriteOutcome&)>;
+  using SaveFailure = std::function<void(const std::filesystem::path& path, const std::string& error)>;
+
+  StateStore(Passkey, std::filesystem::path path, std::chrono::milliseconds save_delay);
+  ~StateStore();
+  StateStore(const StateStore&) = delete;
+  StateStore& operator=(const StateStore&) = delete;
+
+  // The process-wide store for `file`; see StateStoreTable::open.
+  static std::shared_ptr<StateStore> open(const std::filesystem::path& file);
+  // Exit hook: saves every store of the process-wide table; see StateStoreTable::save_all.
+  static void save_all(const SaveFailure& on_failure);
+
+  // A copy of the key's value, or nullopt.
+  std::optional<nlohmann::json> get(const std::string& key) const;
+
+  // Replaces the key's whole value, tells the change listener (under the data lock, so it
+  // must not call back into this store; what it throws is ignored) and restarts the
+  // auto-save delay. Cheap: no file work and no thread start on the calling thread after
+  // the first call. Never reports a failure; a failed auto-save is dropped.
+  void set(std::string key, nlohmann::json value);
+
+  // Cancels the pending auto-save and writes the file now, whether or not anything changed.
+  // Throws pelto::Error with a readable message when the file cannot be written.
+  void save_now();
+
+  const std::filesystem::path& path() const { return path_; }
+  // Process-unique handle number, for change notifications.
+  std::uint32_t resource_id() const { return resource_id_; }
+
+  void set_change_listener(ChangeListener listener);
+  // Called after every write attempt, on the writing thread, with no store lock held.
+  void set_write_listener(WriteListener listener);
+
+ private:
+  friend class StateStoreTable;
+
+  void load();
+  void schedule_write();
+  void run_writer();
+  // Returns the error text, empty on success.
+  std::string write_and_report(bool delayed);
+
+  const std::filesystem::path path_;
+  const std::uint32_t resource_id_;
+  const std::chrono::milliseconds save_delay_;
+
+  mutable std::mutex data_mutex_;
+  nlohmann::json map_ = nlohmann::json::object();
+  ChangeListener change_listener_;
+
+  std::mutex writer_mutex_;
+  std::condition_variable writer_wake_;
+  bool write_pending_ = false;
+  std::chrono::steady_clock::time_point write_deadline_;
+  bool stopping_ = false;
+  std::thread writer_thread_;  // started by the first set, joined by the destructor
+
+  std::mutex write_listener_mutex_;
+  WriteListener write_listener_;
+};
+
+// Maps each resolved file path to its one open store.
+class StateStoreTable {
+ public:
+  explicit StateStoreTable(std::chrono::milliseconds save_delay = kAutoSaveDelay);
+  StateStoreTable(const StateStoreTable&) = delete;
+  StateStoreTable& operator=(const StateStoreTable&) = delete;
+
+  static StateStoreTable& process_wide();
+
+  // The store for `file` (made absolute and normalized). The first opening reads the file
+  // strictly; when it is missing or unreadable, or is not exactly one JSON object, the store
+  // starts empty, nothing is reported and the file is left alone until the next write.
+  // Later openings of the same path return the same store without reading again.
+  // Throws pelto::Error when the path cannot be resolved to a file name.
+  std::shared_ptr<StateStore> open(const std::filesystem::path& file);
+
+  // Saves every open store now. A store that fails is reported through `on_failure`;
+  // the others are still saved.
+  void save_all(const StateStore::SaveFailure& on_failure);
+
+ private:
+  std::mutex mutex_;
+  const std::chrono::milliseconds save_delay_;
+  std::map<std::filesystem::path, std::shared_ptr<StateStore>> stores_;
+};
+
+}  // namespace pelto
