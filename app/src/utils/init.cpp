@@ -1,0 +1,78 @@
+#include "utils/init.hpp"
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "config/app_config.hpp"
+#include "core/geometry.hpp"
+#include "core/state_store.hpp"
+#include "core/window_description.hpp"
+#include "gtk/store_service.hpp"
+#include "gtk/window.hpp"
+#include "gtk/window_builder.hpp"
+#include "quenlo_app_embedded.hpp"
+
+namespace quenlo {
+
+void start_main_window(pelto::App& app) {
+  pelto::WindowDescription description = pelto::parse_window_description(window_description_text());
+  description.label = "main";
+
+  pelto::WindowBuilder builder(app, std::move(description));
+  builder.initialization_script(std::string(embedded::link_click_hook()));
+  pelto::Window& window = builder.build();
+
+  auto store = pelto::StoreService::open(app, "app_data.json");
+  restore_geometry(window, *store);
+  record_geometry(window, store);
+
+  window.show();
+  window.set_focus();
+}
+
+void restore_geometry(pelto::Window& window, const pelto::StateStore& store) {
+  using Action = pelto::RestorePlan::Action;
+  const auto fullscreen = store.get(std::string(pelto::kWindowFullscreenKey));
+  const auto size = store.get(std::string(pelto::kWindowSizeKey));
+  const auto position = store.get(std::string(pelto::kWindowPositionKey));
+  const pelto::RestorePlan plan = pelto::plan_restore(fullscreen, size, position);
+
+  switch (plan.action) {
+    case Action::nothing:
+      return;
+    case Action::fullscreen:
+      window.set_fullscreen(true);
+      return;
+    case Action::size_then_center:
+      window.set_size(plan.size);
+      window.center();
+      return;
+    case Action::size_then_position: {
+      window.set_size(plan.size);
+      // A position saved on a monitor that is gone would put the window out of reach.
+      std::vector<pelto::PhysicalRect> work_areas;
+      for (const auto& monitor : window.monitors()) work_areas.push_back(monitor.work_area);
+      if (pelto::title_bar_reachable(plan.position, plan.size.width, work_areas))
+        window.set_position(plan.position);
+      else
+        window.center();
+      return;
+    }
+  }
+}
+
+void record_geometry(pelto::Window& window, std::shared_ptr<pelto::StateStore> store) {
+  window.on_event([&window, store = std::move(store)](const pelto::WindowEvent& event) {
+    if (const auto* resized = std::get_if<pelto::window_event::Resized>(&event)) {
+      if (auto entry = pelto::window_size_entry(resized->size))
+        store->set(std::string(pelto::kWindowSizeKey), std::move(*entry));
+      store->set(std::string(pelto::kWindowFullscreenKey), pelto::window_fullscreen_entry(window.is_fullscreen()));
+    } else if (const auto* moved = std::get_if<pelto::window_event::Moved>(&event)) {
+      if (auto entry = pelto::window_position_entry(moved->position))
+        store->set(std::string(pelto::kWindowPositionKey), std::move(*entry));
+    }
+  });
+}
+
+}  // namespace quenlo

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace pelto {
+
+struct SemanticVersion {
+  std::uint64_t major = 0;
+  std::uint64_t minor = 0;
+  std::uint64_t patch = 0;
+  std::string pre_release;
+  std::string build_metadata;
+  std::string to_string() const;
+};
+
+struct PackageInfo {
+  std::string name;
+  SemanticVersion version;
+  std::string authors;
+  std::string description;
+  std::string crate_name;
+};
+
+// Settings of the shell that a program fixes at build time.
+struct AppConfig {
+  std::string product_name;
+  std::string version;
+  std::string identifier;
+  std::optional<std::string> content_security_policy;
+  bool freeze_prototype = false;
+  bool global_script_api = false;
+  std::string frontend_dist;
+};
+
+// A raw RGBA image, rows from the top, 8 bits a channel.
+struct RgbaImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::string_view rgba;
+};
+
+}  // namespace pelto

@@ -1,0 +1,179 @@
+#include "gtk/application.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+
+#include "core/fatal.hpp"
+#include "gtk/bridge.hpp"
+#include "gtk/builtin_commands.hpp"
+#include "gtk/glib_ptr.hpp"
+#include "gtk/input_guard.hpp"
+#include "gtk/web_context.hpp"
+#include "gtk/window.hpp"
+
+namespace pelto {
+namespace {
+
+void set_default_window_icon(const RgbaImage& icon) {
+  if (icon.rgba.size() != std::size_t{icon.width} * icon.height * 4 || icon.width == 0) return;
+  auto* bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
+  auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
+      bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width), static_cast<int>(icon.height),
+      static_cast<int>(icon.width * 4)));
+  g_bytes_unref(bytes);
+  gtk_window_set_default_icon(pixbuf.get());
+}
+
+std::string lowercase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return g_ascii_tolower(c); });
+  return text;
+}
+
+}  // namespace
+
+Builder& Builder::menu(MenuProvider provider) {
+  menu_ = std::move(provider);
+  return *this;
+}
+
+Builder& Builder::service(std::unique_ptr<Service> service) {
+  std::erase_if(services_, [&](const auto& s) { return s->name() == service->name(); });
+  services_.push_back(std::move(service));
+  return *this;
+}
+
+Builder& Builder::setup(SetupHook hook) {
+  setup_ = std::move(hook);
+  return *this;
+}
+
+void Builder::run(Context context) {
+  // Only X11 lets a program place its own window, which restoring the saved position needs.
+  gdk_set_allowed_backends("x11,*");
+  const std::string product = context.config.product_name;
+  g_set_prgname(lowercase(product).c_str());
+  g_set_application_name(product.c_str());
+  gdk_set_program_class(product.c_str());
+  if (!gtk_init_check(nullptr, nullptr)) fail("running the application failed: cannot open the display");
+  install_input_guard();
+
+  // Lives until the process ends; the loop below never hands control back.
+  auto* app = new App(std::move(context), std::move(services_));
+  try {
+    set_default_window_icon(app->context().default_window_icon);
+    register_builtin_commands(*app);
+    if (menu_) app->set_menu(menu_(*app));
+    for (const auto& service : app->services_) service->initialize(*app);
+  } catch (const std::exception& e) {
+    fail(std::string("running the application failed: ") + e.what());
+  }
+
+  struct Ready {
+    App* app;
+    SetupHook hook;
+  };
+  g_idle_add_full(
+      G_PRIORITY_HIGH,
+      [](gpointer data) {
+        auto* ready = static_cast<Ready*>(data);
+        try {
+          if (ready->hook) ready->hook(*ready->app);
+        } catch (const std::exception& e) {
+          fail_step(e.what());
+        }
+        return G_SOURCE_REMOVE;
+      },
+      new Ready{app, std::move(setup_)}, [](gpointer data) { delete static_cast<Ready*>(data); });
+
+  gtk_main();
+  std::exit(0);
+}
+
+App::App(Context context, std::vector<std::unique_ptr<Service>> services)
+    : context_(std::move(context)),
+      services_(std::move(services)),
+      web_context_(std::make_unique<WebContext>(*this)),
+      commands_(std::make_unique<CommandRegistry>()) {}
+
+App::~App() {
+  if (menu_) g_object_unref(menu_);
+}
+
+std::vector<std::string_view> App::service_scripts() const {
+  std::vector<std::string_view> scripts;
+  for (const auto& service : services_)
+    if (auto script = service->page_script(); !script.empty()) scripts.push_back(script);
+  return scripts;
+}
+
+Service* App::service(std::string_view name) const {
+  for (const auto& service : services_)
+    if (service->name() == name) return service.get();
+  return nullptr;
+}
+
+Window& App::adopt_window(std::unique_ptr<Window> window) {
+  windows_.push_back(std::move(window));
+  return *windows_.back();
+}
+
+Window* App::window(std::string_view label) const {
+  for (const auto& window : windows_)
+    if (window->label() == label) return window.get();
+  return nullptr;
+}
+
+void App::listen(EventListener listener) { listeners_.push_back(std::move(listener)); }
+
+void App::page_unlisten(const std::string& event) {
+  auto it = page_listeners_.find(event);
+  if (it != page_listeners_.end() && --it->second <= 0) page_listeners_.erase(it);
+}
+
+void App::emit(std::string_view event, const nlohmann::json& payload) {
+  for (const auto& listener : listeners_) listener(event, payload);
+  if (!page_listeners_.contains(event)) return;
+  const std::string script =
+      "window.__pelto_bridge && window.__pelto_bridge.deliver(" +
+      nlohmann::json(event).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "," +
+      payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ");";
+  for (const auto& window : windows_)
+    if (window->web_view())
+      webkit_web_view_evaluate_javascript(window->web_view(), script.c_str(), static_cast<gssize>(script.size()),
+                                          nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void App::set_menu(GMenuModel* menu) {
+  if (menu_) g_object_unref(menu_);
+  menu_ = menu;
+}
+
+void App::window_destroyed(Window* window) {
+  // The window's own signal handler is still on the stack: drop it once the loop is idle.
+  g_idle_add(
+      [](gpointer data) {
+        auto* self = static_cast<App*>(data);
+        std::erase_if(self->windows_, [](const auto& w) { return w->gtk_window() == nullptr; });
+        if (self->windows_.empty()) self->exit();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+  (void)window;
+}
+
+void App::exit() {
+  if (exiting_) return;
+  exiting_ = true;
+  for (const auto& service : services_) {
+    try {
+      service->on_exit(*this);
+    } catch (const std::exception& e) {
+      g_critical("%s", e.what());
+    }
+  }
+  gtk_main_quit();
+}
+
+}  // namespace pelto

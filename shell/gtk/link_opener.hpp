@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+#include "gtk/application.hpp"
+
+namespace pelto {
+
+// Hands web, mail and telephone links to the system's default handler: a page script that turns
+// some link clicks into calls, and the commands that open a URL or reveal a file in its folder.
+class LinkOpener : public Service {
+ public:
+  std::string_view name() const override { return "opener"; }
+  void initialize(App& app) override;
+  std::string_view page_script() const override;
+};
+
+}  // namespace pelto

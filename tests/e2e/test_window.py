@@ -1,0 +1,97 @@
+"""The main window: how it looks, what the site sees, and how the program starts and ends."""
+
+import time
+import unittest
+
+from harness import (BAD_DESCRIPTION_PROGRAM, Program, ProgramTest, WindowGeometry, wait_for)
+
+USER_AGENT = ("Mozilla/5.0 (Linux; Android 14; Pixel 6) AppleWebKit/537.36 (KHTML, like Gecko) "
+              "Chrome/130.0.0.0 Mobile Safari/537.36")
+
+
+class FirstStart(ProgramTest):
+    display_size = "2560x1600"
+
+    def test_window_is_a_focused_phone_sized_window_titled_quenlo(self):
+        program = self.launch()
+        window = program.wait_window()
+        self.site.report("loaded")
+        geometry = WindowGeometry(self.display, window)
+        self.assertEqual((geometry.width, geometry.height), (412, 628))
+        self.assertIn('"Quenlo"', self.display.x("xprop", "-id", window, "_NET_WM_NAME"))
+        self.assertIn('"quenlo", "Quenlo"', self.display.x("xprop", "-id", window, "WM_CLASS"))
+        self.assertIn("Icon (32 x 32)", self.display.x("xprop", "-id", window, "_NET_WM_ICON"))
+        active = self.display.x("xdotool", "getactivewindow").strip()
+        self.assertEqual(int(active), int(window))
+
+    def test_size_stays_within_its_limits(self):
+        program = self.launch()
+        window = program.wait_window()
+        for requested, expected in (((100, 100), (400, 300)), ((2400, 1500), (1920, 1080))):
+            self.display.x("xdotool", "windowsize", window, *map(str, requested))
+            wait_for(lambda: (WindowGeometry(self.display, window).width,
+                              WindowGeometry(self.display, window).height) == expected,
+                     what=f"a size of {expected} after asking for {requested}")
+
+    def test_device_pixels_follow_the_scale_factor(self):
+        program = self.launch(extra_env={"GDK_SCALE": "2"})
+        window = program.wait_window()
+        geometry = WindowGeometry(self.display, window)
+        self.assertEqual((geometry.width, geometry.height), (824, 1256))
+
+
+class WhatTheSiteSees(ProgramTest):
+    def test_every_request_and_every_script_see_the_phone_user_agent(self):
+        program = self.launch("/agent.html")
+        program.wait_window()
+        self.assertEqual(self.site.report("agent")["agent"], USER_AGENT)
+        self.assertEqual(self.site.report("frame-agent")["agent"], USER_AGENT)
+        for path in ("/agent.html", "/agent.css", "/pixel.svg", "/agent-frame.html", "/agent-fetch", "/report"):
+            self.assertEqual(self.site.wait_request(path)["headers"].get("user-agent"), USER_AGENT, path)
+        self.assertTrue(all(r["headers"].get("user-agent") == USER_AGENT for r in self.site.requests))
+
+    def test_cookies_and_local_storage_outlive_a_restart(self):
+        first = self.launch("/storage.html")
+        first.wait_window()
+        self.assertEqual(self.site.report("storage"), {"kind": "storage", "cookie": "", "stored": None})
+        self.site.wait_request("/set-cookie")
+        time.sleep(0.5)  # let the engine hand its storage to disk before the window closes
+        self.assertEqual(first.close(), 0)
+
+        second = self.launch("/storage.html", home=first.home)
+        second.wait_window()
+        self.assertEqual(self.site.report("storage"),
+                         {"kind": "storage", "cookie": "session=kept", "stored": "yes"})
+        cookie_request = [r for r in self.site.requests if r["path"] == "/storage.html"][-1]
+        self.assertEqual(cookie_request["headers"].get("cookie"), "session=kept")
+        second.close()
+
+
+class StartAndEnd(ProgramTest):
+    def test_closing_the_window_ends_every_process_with_status_zero_and_prints_nothing(self):
+        program = self.launch()
+        program.wait_window()
+        self.site.report("loaded")
+        helpers = wait_for(program.descendants, what="the web engine's processes")
+        self.assertEqual(program.close(), 0)
+        self.assertEqual((program.stdout, program.stderr), (b"", b""))
+        wait_for(lambda: not any(process_alive(pid) for pid in helpers), what="the engine processes to end")
+
+    def test_a_description_that_does_not_parse_ends_with_101_and_no_window(self):
+        program = self.launch(binary=BAD_DESCRIPTION_PROGRAM)
+        self.assertEqual(program.wait(20), 101)
+        self.assertIn(b"called `Result::unwrap()` on an `Err` value", program.stderr)
+        self.assertIn(b"unknown key", program.stderr.lower())
+        self.assertEqual(self.display.x("xdotool", "search", "--name", "Quenlo", check=False).strip(), "")
+
+
+def process_alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return ") Z " not in stat.read()
+    except OSError:
+        return False
+
+
+if __name__ == "__main__":
+    unittest.main()
