@@ -1,7 +1,5 @@
 #include "config/app_config.hpp"
 
-#include "core/url_origin.hpp"
-#include "core/window_description.hpp"
 #include "quenlo_app_embedded.hpp"
 
 namespace quenlo {
@@ -27,7 +25,6 @@ pelto::Context make_context() {
 
   context.default_window_icon = {32, 32, embedded::window_icon()};
   context.bundle = local_bundle();
-  context.bundle_allowed_origin = pelto::url_origin(pelto::parse_window_description(window_description_text()).url);
   context.permissions = pelto::PermissionSet::from_json(nlohmann::json::parse(embedded::permissions()));
   return context;
 }

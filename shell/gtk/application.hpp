@@ -31,8 +31,6 @@ struct Context {
   PermissionSet permissions;
   // Pages served at the local origin.
   std::span<const BundleEntry> bundle;
-  // Origin that may read what the local origin serves: the main window's start address's.
-  std::string bundle_allowed_origin;
 };
 
 // A unit of platform behaviour registered with the application: page scripts, commands, exit work.
@@ -97,6 +95,10 @@ class App {
   void page_listen(std::string event) { ++page_listeners_[std::move(event)]; }
   void page_unlisten(const std::string& event);
 
+  // The origin that may read what the local origin serves: that of the first window's start address.
+  const std::string& local_pages_reader() const { return local_pages_reader_; }
+  void set_local_pages_reader(std::string origin) { local_pages_reader_ = std::move(origin); }
+
   void set_menu(GMenuModel* menu);
   GMenuModel* menu() const { return menu_; }
 
@@ -114,6 +116,7 @@ class App {
   std::vector<EventListener> listeners_;
   std::map<std::string, int, std::less<>> page_listeners_;
   GMenuModel* menu_ = nullptr;
+  std::string local_pages_reader_;
   bool exiting_ = false;
 };
 

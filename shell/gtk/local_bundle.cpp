@@ -10,7 +10,8 @@
 
 namespace pelto {
 
-void serve_local_bundle(const Context& context, WebKitURISchemeRequest* request) {
+void serve_local_bundle(const App& app, WebKitURISchemeRequest* request) {
+  const Context& context = app.context();
   auto found = resolve_bundle_request(context.bundle, webkit_uri_scheme_request_get_uri(request));
   if (!found) {
     GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not part of the local pages");
@@ -29,8 +30,8 @@ void serve_local_bundle(const Context& context, WebKitURISchemeRequest* request)
   auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   // Page script sees only what the header list holds.
   soup_message_headers_append(headers, "Content-Type", type.c_str());
-  if (!context.bundle_allowed_origin.empty())
-    soup_message_headers_append(headers, "Access-Control-Allow-Origin", context.bundle_allowed_origin.c_str());
+  if (!app.local_pages_reader().empty())
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", app.local_pages_reader().c_str());
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }

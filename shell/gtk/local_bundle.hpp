@@ -4,9 +4,9 @@ typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
 
 namespace pelto {
 
-struct Context;
+class App;
 
 // Answers a request to the local origin from the compiled-in pages; nothing touches the network.
-void serve_local_bundle(const Context& context, WebKitURISchemeRequest* request);
+void serve_local_bundle(const App& app, WebKitURISchemeRequest* request);
 
 }  // namespace pelto

@@ -111,7 +111,7 @@ void refuse_file_request(WebKitURISchemeRequest* request) {
 void register_scheme_handlers(App& app, WebKitWebContext* context) {
   webkit_web_context_register_uri_scheme(
       context, WebContext::local_scheme,
-      [](WebKitURISchemeRequest* request, gpointer data) { serve_local_bundle(static_cast<App*>(data)->context(), request); },
+      [](WebKitURISchemeRequest* request, gpointer data) { serve_local_bundle(*static_cast<App*>(data), request); },
       &app, nullptr);
   webkit_web_context_register_uri_scheme(
       context, WebContext::bridge_scheme,

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/error.hpp"
+#include "core/url_origin.hpp"
 #include "gtk/application.hpp"
 #include "pelto_gtk_embedded.hpp"
 #include "gtk/window.hpp"
@@ -25,6 +26,7 @@ Window& WindowBuilder::build() {
   std::vector<std::string> scripts{std::string(scripts::bridge())};
   for (auto script : app_.service_scripts()) scripts.emplace_back(script);
   for (auto& script : scripts_) scripts.push_back(std::move(script));
+  if (app_.windows().empty()) app_.set_local_pages_reader(url_origin(description_.url));
   return app_.adopt_window(std::make_unique<Window>(app_, description_, std::move(scripts)));
 }
 

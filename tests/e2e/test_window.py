@@ -1,5 +1,6 @@
 """The main window: how it looks, what the site sees, and how the program starts and ends."""
 
+import os
 import time
 import unittest
 
@@ -40,6 +41,25 @@ class FirstStart(ProgramTest):
         self.assertEqual((geometry.width, geometry.height), (824, 1256))
 
 
+class NoBrowserChrome(ProgramTest):
+    def test_zoom_keys_wheel_and_developer_tools_keys_change_nothing(self):
+        program = self.launch("/zoom.html")
+        window = program.wait_window()
+        before = self.site.report("zoom-ready")
+        geometry = WindowGeometry(self.display, window)
+        self.display.x("xdotool", "mousemove", str(geometry.client_x + 200), str(geometry.client_y + 300))
+        for keys in ("ctrl+plus", "ctrl+equal", "ctrl+minus", "F12", "ctrl+shift+i", "ctrl+shift+c"):
+            self.display.x("xdotool", "key", "--window", window, keys)
+        self.display.x("xdotool", "keydown", "ctrl", "click", "4", "click", "4", "click", "5", "keyup", "ctrl")
+        self.display.x("xdotool", "click", "1")
+        after = self.site.report("zoom-state")
+        self.assertEqual({k: after[k] for k in ("width", "ratio", "scale")},
+                         {k: before[k] for k in ("width", "ratio", "scale")})
+        managed = [int(line.split()[0], 16) for line in self.display.x("wmctrl", "-lp").splitlines()
+                   if line.split()[2] == str(program.process.pid)]
+        self.assertEqual(managed, [int(window)], "a second window (developer tools?) appeared")
+
+
 class WhatTheSiteSees(ProgramTest):
     def test_every_request_and_every_script_see_the_phone_user_agent(self):
         program = self.launch("/agent.html")
@@ -77,12 +97,36 @@ class StartAndEnd(ProgramTest):
         self.assertEqual((program.stdout, program.stderr), (b"", b""))
         wait_for(lambda: not any(process_alive(pid) for pid in helpers), what="the engine processes to end")
 
+    def test_pages_run_in_a_sandbox_that_cannot_see_the_users_files(self):
+        program = self.launch()
+        program.wait_window()
+        self.site.report("loaded")
+        secret = program.home / "data" / "secret.txt"
+        secret.parent.mkdir(parents=True, exist_ok=True)
+        secret.write_text("private")
+
+        def page_processes():
+            return [pid for pid in program.descendants() if comm(pid) == "WebKitWebProces"]
+        pages = wait_for(page_processes, what="a page process")
+        for pid in pages:
+            self.assertNotEqual(os.readlink(f"/proc/{pid}/ns/mnt"), os.readlink("/proc/self/ns/mnt"))
+            self.assertFalse(os.path.exists(f"/proc/{pid}/root{secret}"), "the page process sees the user's files")
+        program.close()
+
     def test_a_description_that_does_not_parse_ends_with_101_and_no_window(self):
         program = self.launch(binary=BAD_DESCRIPTION_PROGRAM)
         self.assertEqual(program.wait(20), 101)
         self.assertIn(b"called `Result::unwrap()` on an `Err` value", program.stderr)
         self.assertIn(b"unknown key", program.stderr.lower())
         self.assertEqual(self.display.x("xdotool", "search", "--name", "Quenlo", check=False).strip(), "")
+
+
+def comm(pid):
+    try:
+        with open(f"/proc/{pid}/comm") as name:
+            return name.read().strip()
+    except OSError:
+        return ""
 
 
 def process_alive(pid):
