@@ -1,10 +1,132 @@
 #include "gtk/link_opener.hpp"
 
+#include <gio/gio.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/opener_args.hpp"
+#include "core/reveal.hpp"
+#include "core/url_scope.hpp"
+#include "gtk/bridge.hpp"
+#include "gtk/glib_ptr.hpp"
 #include "pelto_gtk_embedded.hpp"
 
 namespace pelto {
+namespace {
 
-void LinkOpener::initialize(App& app) { (void)app; }
+using Failure = std::optional<std::string>;
+
+// Runs `work` on a worker thread and answers the page with its outcome: nothing is success, a
+// text is the refusal or error. Opening may block on the session bus or on a program's start.
+void answer_on_worker(Reply& reply, std::function<Failure()> work) {
+  auto pending = std::make_shared<Reply>(std::move(reply));
+  run_on_worker([pending, work = std::move(work)] {
+    Failure failure;
+    try {
+      failure = work();
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+    if (failure) {
+      pending->reject(std::move(*failure));
+    } else {
+      pending->resolve();
+    }
+  });
+}
+
+Failure message_of(GError* error) {
+  GErrorPtr owned(error);
+  return std::string(owned ? owned->message : "unknown error");
+}
+
+// The handler registered for the URI's scheme (or content type, for file URIs) in the user's
+// settings. GIO passes the URI as one argument: no shell ever sees it.
+Failure launch_default_handler(const std::string& uri) {
+  GError* error = nullptr;
+  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return std::nullopt;
+  return message_of(error);
+}
+
+// Started directly with the URL as its only argument, so no URL can add a command or an option
+// line of its own. The program is looked up in PATH unless it names a path.
+Failure launch_program(std::string program, std::string url) {
+  gchar* argv[] = {program.data(), url.data(), nullptr};
+  GError* error = nullptr;
+  if (g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error)) {
+    return std::nullopt;
+  }
+  return message_of(error);
+}
+
+Failure open_url(const UrlScope& scope, const nlohmann::json& args) {
+  auto request = read_open_url_args(args);
+  if (auto refusal = scope.check(request.target, request.program)) return refusal;
+  if (request.program) return launch_program(*request.program, request.target);
+  return launch_default_handler(request.target);
+}
+
+GCharPtr file_uri(const std::filesystem::path& path) {
+  return GCharPtr(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+}
+
+// Asks the desktop's file manager to select the item; without one, opens the folder. Neither
+// outcome is reported to the page: the request was valid, only the desktop could not show it.
+void show_in_folder(const RevealTarget& target) {
+  GError* error = nullptr;
+  auto bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+  if (bus) {
+    auto item = file_uri(target.item);
+    const gchar* uris[] = {item.get(), nullptr};
+    GVariant* result = g_dbus_connection_call_sync(
+        bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+        "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+    if (result) {
+      g_variant_unref(result);
+      return;
+    }
+  }
+  GErrorPtr failed(error);
+  // Without a session bus there is no file manager to ask either.
+  if (bus) {
+    GCharPtr name(failed ? g_dbus_error_get_remote_error(failed.get()) : nullptr);
+    if (!file_manager_unavailable(name ? name.get() : "")) return;
+  }
+  if (auto folder = file_uri(target.folder)) launch_default_handler(folder.get());
+}
+
+}  // namespace
+
+void LinkOpener::initialize(App& app) {
+  // Read once: a malformed scope fails the start, not a later click.
+  auto scope =
+      std::make_shared<const UrlScope>(UrlScope::from_scopes({app.context().permissions.scope(name())}));
+  auto& commands = app.commands();
+
+  commands.add("opener.open_url", [scope](const nlohmann::json& args, const Caller&, Reply& reply) {
+    answer_on_worker(reply, [scope, args] { return open_url(*scope, args); });
+  });
+
+  commands.add("opener.reveal_item_in_dir", [](const nlohmann::json& args, const Caller&, Reply& reply) {
+    answer_on_worker(reply, [args]() -> Failure {
+      show_in_folder(reveal_target(read_reveal_args(args)));
+      return std::nullopt;
+    });
+  });
+
+  // Known, so that a page learns it is not allowed rather than that it does not exist; no path
+  // scope is ever given, so even a granted call opens nothing.
+  commands.add("opener.open_path", [](const nlohmann::json& args, const Caller&, Reply& reply) {
+    auto request = read_open_path_args(args);
+    std::string refusal = "Not allowed to open path " + request.target;
+    if (request.program) refusal += " with " + *request.program;
+    reply.reject(std::move(refusal));
+  });
+}
 
 std::string_view LinkOpener::page_script() const { return scripts::link_opener(); }
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace pelto {
+
+// What a page asks the link opener to open: a URL or a file path, and the program to open it
+// with when the page names one.
+struct OpenRequest {
+  std::string target;
+  std::optional<std::string> program;
+};
+
+// The arguments of the link opener's commands as pages send them. Each reader throws
+// pelto::Error naming the command and the argument that is missing or not text; other keys are
+// ignored, and a "with" of null counts as left out.
+
+// { "url": "<text>", "with": "<program>" (optional) }
+OpenRequest read_open_url_args(const nlohmann::json& args);
+// { "path": "<text>", "with": "<program>" (optional) }
+OpenRequest read_open_path_args(const nlohmann::json& args);
+// { "path": "<text>" }
+std::string read_reveal_args(const nlohmann::json& args);
+
+}  // namespace pelto
