@@ -2,6 +2,8 @@
 
 #include "gtk/application.hpp"
 #include "gtk/bridge.hpp"
+#include "gtk/commands/command_families.hpp"
+#include "gtk/commands/resource_table.hpp"
 
 namespace pelto {
 
@@ -11,15 +13,17 @@ void register_builtin_commands(App& app) {
   commands.set_judge([&context](std::string_view command, const Caller& caller) {
     return context.permissions.check(command, caller);
   });
-  commands.add("app.version", [&context](const nlohmann::json&, const Caller&, Reply& reply) {
-    reply.resolve(context.package.version.to_string());
-  });
-  commands.add("app.name", [&context](const nlohmann::json&, const Caller&, Reply& reply) {
-    reply.resolve(context.package.name);
-  });
-  commands.add("app.identifier", [&context](const nlohmann::json&, const Caller&, Reply& reply) {
-    reply.resolve(context.config.identifier);
-  });
+  // Images and menus that pages make, shared by the families that make, read and close them.
+  auto resources = std::make_shared<ResourceTable>();
+  register_path_commands(app);
+  register_event_commands(app);
+  register_window_commands(app);
+  register_webview_commands(app);
+  register_app_commands(app);
+  register_resources_commands(app, resources);
+  register_image_commands(app, resources);
+  register_menu_commands(app, resources);
+  // No tray family: a tray command that passes the permission set finds no handler.
 }
 
 }  // namespace pelto

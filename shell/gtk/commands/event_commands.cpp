@@ -1,0 +1,68 @@
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+
+#include "gtk/application.hpp"
+#include "gtk/bridge.hpp"
+#include "gtk/commands/command_args.hpp"
+#include "gtk/commands/command_families.hpp"
+#include "gtk/window.hpp"
+
+namespace pelto {
+namespace {
+
+using nlohmann::json;
+
+// Names go into page script and service event names ("store://change"): keep them to a plain alphabet.
+std::string event_name(const CommandArgs& args) {
+  std::string name = args.string("event");
+  const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+    return g_ascii_isalnum(c) || c == '-' || c == '/' || c == ':' || c == '_';
+  });
+  if (!plain) args.fail("an event name holds only letters, digits, \"-\", \"/\", \":\" and \"_\"");
+  return name;
+}
+
+std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+// Into one window's page only; other windows and native listeners do not hear it.
+void deliver_to(Window& window, const std::string& event, const json& payload) {
+  if (!window.web_view()) return;
+  const std::string script =
+      "window.__pelto_bridge && window.__pelto_bridge.deliver(" + dump(event) + "," + dump(payload) + ");";
+  webkit_web_view_evaluate_javascript(window.web_view(), script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+void register_event_commands(App& app) {
+  auto& commands = app.commands();
+  commands.add("event.emit", [&app](const json& args, const Caller&, Reply& reply) {
+    const CommandArgs a("event.emit", args);
+    app.emit(event_name(a), a.value("payload"));
+    reply.resolve();
+  });
+  // A target is a window label; none or "*" means every listener, as event.emit.
+  commands.add("event.emit_to", [&app](const json& args, const Caller&, Reply& reply) {
+    const CommandArgs a("event.emit_to", args);
+    const std::string event = event_name(a);
+    const std::string target = a.optional_string("target").value_or("*");
+    if (target == "*") {
+      app.emit(event, a.value("payload"));
+    } else if (Window* window = app.window(target)) {
+      deliver_to(*window, event, a.value("payload"));
+    }
+    reply.resolve();
+  });
+  commands.add("event.listen", [&app](const json& args, const Caller&, Reply& reply) {
+    app.page_listen(event_name(CommandArgs("event.listen", args)));
+    reply.resolve();
+  });
+  commands.add("event.unlisten", [&app](const json& args, const Caller&, Reply& reply) {
+    app.page_unlisten(event_name(CommandArgs("event.unlisten", args)));
+    reply.resolve();
+  });
+}
+
+}  // namespace pelto

@@ -1,0 +1,94 @@
+#include <glib.h>
+
+#include <string>
+#include <utility>
+
+#include "core/path_rules.hpp"
+#include "gtk/application.hpp"
+#include "gtk/bridge.hpp"
+#include "gtk/commands/command_args.hpp"
+#include "gtk/commands/command_families.hpp"
+#include "gtk/glib_ptr.hpp"
+
+namespace pelto {
+namespace {
+
+std::string text(const char* value) { return value ? value : ""; }
+
+paths::UserFolders user_folders() {
+  paths::UserFolders f;
+  f.home = text(g_get_home_dir());
+  f.temp = text(g_get_tmp_dir());
+  f.config = text(g_get_user_config_dir());
+  f.data = text(g_get_user_data_dir());
+  f.cache = text(g_get_user_cache_dir());
+  // GLib answers the cache folder when the session has no runtime folder: that would be a wrong answer.
+  f.runtime = text(g_getenv("XDG_RUNTIME_DIR"));
+  f.desktop = text(g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP));
+  f.documents = text(g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS));
+  f.downloads = text(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD));
+  f.music = text(g_get_user_special_dir(G_USER_DIRECTORY_MUSIC));
+  f.pictures = text(g_get_user_special_dir(G_USER_DIRECTORY_PICTURES));
+  f.videos = text(g_get_user_special_dir(G_USER_DIRECTORY_VIDEOS));
+  f.public_share = text(g_get_user_special_dir(G_USER_DIRECTORY_PUBLIC_SHARE));
+  f.templates = text(g_get_user_special_dir(G_USER_DIRECTORY_TEMPLATES));
+  return f;
+}
+
+using PathCommand = nlohmann::json (*)(const App& app, const CommandArgs& args);
+
+const std::pair<const char*, PathCommand> path_commands[] = {
+    {"basename",
+     [](const App&, const CommandArgs& args) -> nlohmann::json {
+       return paths::basename(args.string("path"), args.optional_string("ext").value_or(""));
+     }},
+    {"dirname",
+     [](const App&, const CommandArgs& args) -> nlohmann::json {
+       return paths::dirname(args.string("path"));
+     }},
+    {"extname",
+     [](const App&, const CommandArgs& args) -> nlohmann::json {
+       return paths::extname(args.string("path"));
+     }},
+    {"is_absolute",
+     [](const App&, const CommandArgs& args) -> nlohmann::json {
+       return paths::is_absolute(args.string("path"));
+     }},
+    {"join",
+     [](const App&, const CommandArgs& args) -> nlohmann::json {
+       return paths::join(args.strings("paths"));
+     }},
+    {"normalize",
+     [](const App&, const CommandArgs& args) -> nlohmann::json {
+       return paths::normalize(args.string("path"));
+     }},
+    {"resolve",
+     [](const App&, const CommandArgs& args) -> nlohmann::json {
+       GCharPtr working_directory(g_get_current_dir());
+       return paths::resolve(args.strings("paths"), working_directory.get());
+     }},
+    {"resolve_directory",
+     [](const App& app, const CommandArgs& args) -> nlohmann::json {
+       const std::string directory = args.string("directory");
+       const std::string path = args.optional_string("path").value_or("");
+       try {
+         return paths::resolve_in_directory(directory, path, user_folders(), app.context().config.identifier);
+       } catch (const Error& e) {
+         args.fail(e.what());
+       }
+     }},
+};
+
+}  // namespace
+
+void register_path_commands(App& app) {
+  for (const auto& [name, command] : path_commands) {
+    std::string id = std::string("path.") + name;
+    app.commands().add(id,
+                       [&app, id, run = command](const nlohmann::json& args, const Caller&, Reply& reply) {
+                         reply.resolve(run(app, CommandArgs(id, args)));
+                       });
+  }
+}
+
+}  // namespace pelto

@@ -1,0 +1,284 @@
+#include <gtk/gtk.h>
+
+#include <span>
+#include <string>
+#include <utility>
+
+#include "gtk/application.hpp"
+#include "gtk/bridge.hpp"
+#include "gtk/commands/command_args.hpp"
+#include "gtk/commands/command_families.hpp"
+#include "gtk/window.hpp"
+
+namespace pelto {
+namespace {
+
+using nlohmann::json;
+
+json position_json(std::int64_t x, std::int64_t y) { return {{"x", x}, {"y", y}}; }
+json size_json(std::int64_t width, std::int64_t height) { return {{"width", width}, {"height", height}}; }
+
+json rect_json(const GdkRectangle& r, int scale) {
+  return {{"position", position_json(std::int64_t{r.x} * scale, std::int64_t{r.y} * scale)},
+          {"size", size_json(std::int64_t{r.width} * scale, std::int64_t{r.height} * scale)}};
+}
+
+// Monitors in physical pixels, as every other geometry crossing the bridge.
+json monitor_json(GdkMonitor* monitor) {
+  if (!monitor) return nullptr;
+  GdkRectangle bounds, area;
+  gdk_monitor_get_geometry(monitor, &bounds);
+  gdk_monitor_get_workarea(monitor, &area);
+  const int scale = gdk_monitor_get_scale_factor(monitor);
+  const char* model = gdk_monitor_get_model(monitor);
+  json result = rect_json(bounds, scale);
+  result["name"] = model ? model : "";
+  result["workArea"] = rect_json(area, scale);
+  result["scaleFactor"] = scale;
+  return result;
+}
+
+GtkWidget* widget(const Window& window) { return GTK_WIDGET(window.gtk_window()); }
+GdkDisplay* display(const Window& window) { return gtk_widget_get_display(widget(window)); }
+
+unsigned gdk_state(const Window& window) {
+  GdkWindow* gdk = gtk_widget_get_window(widget(window));
+  return gdk ? gdk_window_get_state(gdk) : 0;
+}
+
+std::string theme(const Window& window) {
+  if (const auto& chosen = window.description().theme) return *chosen == Theme::dark ? "dark" : "light";
+  gboolean dark = FALSE;
+  g_object_get(gtk_settings_get_for_screen(gtk_widget_get_screen(widget(window))),
+               "gtk-application-prefer-dark-theme", &dark, nullptr);
+  return dark ? "dark" : "light";
+}
+
+json monitor_from_point(const Window& window, std::int64_t x, std::int64_t y) {
+  GdkDisplay* d = display(window);
+  for (int i = 0, n = gdk_display_get_n_monitors(d); i < n; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(d, i);
+    GdkRectangle r;
+    gdk_monitor_get_geometry(monitor, &r);
+    const std::int64_t s = gdk_monitor_get_scale_factor(monitor);
+    if (x >= r.x * s && x < (std::int64_t{r.x} + r.width) * s && y >= r.y * s &&
+        y < (std::int64_t{r.y} + r.height) * s)
+      return monitor_json(monitor);
+  }
+  return nullptr;
+}
+
+json cursor_position(const Window& window) {
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display(window)));
+  int x = 0, y = 0;
+  if (pointer) gdk_device_get_position(pointer, nullptr, &x, &y);
+  const int s = window.scale_factor();
+  return position_json(std::int64_t{x} * s, std::int64_t{y} * s);
+}
+
+using WindowCommand = json (*)(App& app, Window& window, const CommandArgs& args);
+
+// Read-only questions about a window.
+const std::pair<const char*, WindowCommand> queries[] = {
+    {"available_monitors",
+     [](App&, Window& w, const CommandArgs&) {
+       json monitors = json::array();
+       GdkDisplay* d = display(w);
+       for (int i = 0, n = gdk_display_get_n_monitors(d); i < n; ++i)
+         monitors.push_back(monitor_json(gdk_display_get_monitor(d, i)));
+       return monitors;
+     }},
+    {"current_monitor",
+     [](App&, Window& w, const CommandArgs&) {
+       GdkWindow* gdk = gtk_widget_get_window(widget(w));
+       return monitor_json(gdk ? gdk_display_get_monitor_at_window(display(w), gdk)
+                               : gdk_display_get_primary_monitor(display(w)));
+     }},
+    {"cursor_position", [](App&, Window& w, const CommandArgs&) { return cursor_position(w); }},
+    {"get_all_windows",
+     [](App& app, Window&, const CommandArgs&) {
+       json labels = json::array();
+       for (const auto& window : app.windows())
+         if (window->gtk_window()) labels.push_back(window->label());
+       return labels;
+     }},
+    {"inner_position",
+     [](App&, Window& w, const CommandArgs&) {
+       const auto p = w.inner_position();
+       return position_json(p.x, p.y);
+     }},
+    {"inner_size",
+     [](App&, Window& w, const CommandArgs&) {
+       const auto s = w.inner_size();
+       return size_json(s.width, s.height);
+     }},
+    {"is_always_on_top",
+     [](App&, Window& w, const CommandArgs&) -> json {
+       return (gdk_state(w) & GDK_WINDOW_STATE_ABOVE) != 0;
+     }},
+    {"is_closable",
+     [](App&, Window& w, const CommandArgs&) -> json {
+       return gtk_window_get_deletable(w.gtk_window()) != FALSE;
+     }},
+    {"is_decorated",
+     [](App&, Window& w, const CommandArgs&) -> json {
+       return gtk_window_get_decorated(w.gtk_window()) != FALSE;
+     }},
+    {"is_enabled",
+     [](App&, Window& w, const CommandArgs&) -> json {
+       return gtk_widget_get_sensitive(widget(w)) != FALSE;
+     }},
+    {"is_focused", [](App&, Window& w, const CommandArgs&) -> json { return w.is_focused(); }},
+    {"is_fullscreen", [](App&, Window& w, const CommandArgs&) -> json { return w.is_fullscreen(); }},
+    {"is_maximizable",
+     [](App&, Window& w, const CommandArgs&) -> json {
+       return w.description().maximizable && gtk_window_get_resizable(w.gtk_window());
+     }},
+    {"is_maximized", [](App&, Window& w, const CommandArgs&) -> json { return w.is_maximized(); }},
+    {"is_minimizable",
+     [](App&, Window& w, const CommandArgs&) -> json { return w.description().minimizable; }},
+    {"is_minimized", [](App&, Window& w, const CommandArgs&) -> json { return w.is_minimized(); }},
+    {"is_resizable",
+     [](App&, Window& w, const CommandArgs&) -> json {
+       return gtk_window_get_resizable(w.gtk_window()) != FALSE;
+     }},
+    {"is_visible", [](App&, Window& w, const CommandArgs&) -> json { return w.is_visible(); }},
+    {"monitor_from_point",
+     [](App&, Window& w, const CommandArgs& args) {
+       return monitor_from_point(w, args.signed32("x"), args.signed32("y"));
+     }},
+    {"outer_position",
+     [](App&, Window& w, const CommandArgs&) {
+       const auto p = w.outer_position();
+       return position_json(p.x, p.y);
+     }},
+    {"outer_size",
+     [](App&, Window& w, const CommandArgs&) {
+       const auto s = w.outer_size();
+       return size_json(s.width, s.height);
+     }},
+    {"primary_monitor",
+     [](App&, Window& w, const CommandArgs&) {
+       return monitor_json(gdk_display_get_primary_monitor(display(w)));
+     }},
+    {"scale_factor", [](App&, Window& w, const CommandArgs&) -> json { return w.scale_factor(); }},
+    {"theme", [](App&, Window& w, const CommandArgs&) -> json { return theme(w); }},
+    {"title", [](App&, Window& w, const CommandArgs&) -> json { return w.title(); }},
+};
+
+// Commands that change a window. The program's permission set grants none of them but the
+// title bar's own maximize toggle.
+const std::pair<const char*, WindowCommand> actions[] = {
+    {"internal_toggle_maximize",
+     [](App&, Window& w, const CommandArgs&) -> json {
+       if (!w.description().maximizable || !gtk_window_get_resizable(w.gtk_window())) return nullptr;
+       if (w.is_maximized()) {
+         gtk_window_unmaximize(w.gtk_window());
+       } else {
+         gtk_window_maximize(w.gtk_window());
+       }
+       return nullptr;
+     }},
+    {"close",
+     [](App&, Window& w, const CommandArgs&) -> json {
+       gtk_window_close(w.gtk_window());
+       return nullptr;
+     }},
+    {"hide",
+     [](App&, Window& w, const CommandArgs&) -> json {
+       gtk_widget_hide(widget(w));
+       return nullptr;
+     }},
+    {"show",
+     [](App&, Window& w, const CommandArgs&) -> json {
+       w.show();
+       return nullptr;
+     }},
+    {"set_focus",
+     [](App&, Window& w, const CommandArgs&) -> json {
+       w.set_focus();
+       return nullptr;
+     }},
+    {"center",
+     [](App&, Window& w, const CommandArgs&) -> json {
+       w.center();
+       return nullptr;
+     }},
+    {"maximize",
+     [](App&, Window& w, const CommandArgs&) -> json {
+       gtk_window_maximize(w.gtk_window());
+       return nullptr;
+     }},
+    {"unmaximize",
+     [](App&, Window& w, const CommandArgs&) -> json {
+       gtk_window_unmaximize(w.gtk_window());
+       return nullptr;
+     }},
+    {"minimize",
+     [](App&, Window& w, const CommandArgs&) -> json {
+       gtk_window_iconify(w.gtk_window());
+       return nullptr;
+     }},
+    {"unminimize",
+     [](App&, Window& w, const CommandArgs&) -> json {
+       gtk_window_deiconify(w.gtk_window());
+       return nullptr;
+     }},
+    {"set_size",
+     [](App&, Window& w, const CommandArgs& args) -> json {
+       w.set_size({args.unsigned32("width"), args.unsigned32("height")});
+       return nullptr;
+     }},
+    {"set_position",
+     [](App&, Window& w, const CommandArgs& args) -> json {
+       w.set_position({args.signed32("x"), args.signed32("y")});
+       return nullptr;
+     }},
+    {"set_fullscreen",
+     [](App&, Window& w, const CommandArgs& args) -> json {
+       w.set_fullscreen(args.boolean("fullscreen"));
+       return nullptr;
+     }},
+    {"set_title",
+     [](App&, Window& w, const CommandArgs& args) -> json {
+       gtk_window_set_title(w.gtk_window(), args.string("title").c_str());
+       return nullptr;
+     }},
+    {"set_resizable",
+     [](App&, Window& w, const CommandArgs& args) -> json {
+       gtk_window_set_resizable(w.gtk_window(), args.boolean("resizable"));
+       return nullptr;
+     }},
+    {"set_always_on_top",
+     [](App&, Window& w, const CommandArgs& args) -> json {
+       gtk_window_set_keep_above(w.gtk_window(), args.boolean("alwaysOnTop"));
+       return nullptr;
+     }},
+};
+
+// The window named by the optional "label" argument, else the caller's own.
+Window& target_window(App& app, const CommandArgs& args, const Caller& caller) {
+  const std::string label = args.optional_string("label").value_or(caller.window);
+  Window* window = app.window(label);
+  if (!window || !window->gtk_window()) args.fail("there is no window labelled \"" + label + "\"");
+  return *window;
+}
+
+void add_all(App& app, std::span<const std::pair<const char*, WindowCommand>> commands) {
+  for (const auto& [name, command] : commands) {
+    std::string id = std::string("window.") + name;
+    app.commands().add(id, [&app, id, run = command](const json& args, const Caller& caller, Reply& reply) {
+      const CommandArgs a(id, args);
+      reply.resolve(run(app, target_window(app, a, caller), a));
+    });
+  }
+}
+
+}  // namespace
+
+void register_window_commands(App& app) {
+  add_all(app, queries);
+  add_all(app, actions);
+}
+
+}  // namespace pelto

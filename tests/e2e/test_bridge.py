@@ -1,0 +1,284 @@
+"""The command bridge as pages meet it: what a local page may call, how every page of the site is
+refused however it dresses its calls, the file scheme, and the placeholder page the shell serves.
+
+Local pages are reached as the program allows: a page of the fixture site sends the window to the
+local origin (quenlo://localhost/...). Test-only local pages live beside the shipped ones in the test
+build and report to the fixture site. A local page framed by a remote page is a local page: its
+requests carry the local origin, and the remote page cannot script across the frame boundary. The
+same frame in a sandbox has no origin and is refused."""
+
+import subprocess
+import unittest
+
+from harness import IDENTIFIER, Program, ProgramTest, WindowGeometry, wait_for
+
+ACL = "Command {} not allowed by ACL"
+SECRET = "bridge-secret-content"
+SECRET_FILE = "bridge-secret.txt"
+
+
+def refused(command):
+    return {"error": ACL.format(command)}
+
+
+class Image:
+    """The program window's client area as the X server shows it."""
+
+    def __init__(self, display, window):
+        ppm = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], env=display.env,
+                             capture_output=True, check=True, timeout=20).stdout
+        fields, offset = [], 0
+        while len(fields) < 4:  # magic, width, height, maximum value
+            while ppm[offset:offset + 1].isspace():
+                offset += 1
+            end = offset
+            while not ppm[end:end + 1].isspace():
+                end += 1
+            fields.append(ppm[offset:end])
+            offset = end
+        assert fields[0] == b"P6" and fields[3] == b"255", fields
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.pixels = ppm[offset + 1:]
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.pixels[i:i + 3])
+
+    def rows_where(self, test):
+        return [y for y in range(self.height) if any(test(self.pixel(x, y)) for x in range(self.width))]
+
+    def columns_where(self, test, rows):
+        return [x for x in range(self.width) if any(test(self.pixel(x, y)) for y in rows)]
+
+    def share(self, colour):
+        count = sum(1 for y in range(self.height) for x in range(self.width) if self.pixel(x, y) == colour)
+        return count / (self.width * self.height)
+
+
+class BridgeTest(ProgramTest):
+    def start(self, start_page, files=()):
+        """Starts the program after writing `files` ((path in its home, text), ...) into its home;
+        "{home}" in the start page's address names that home."""
+        program = Program(self.display)
+        self.addCleanup(program.cleanup)
+        for relative, text in files:
+            path = program.home / relative
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_text(text)
+        self.site.start_page = start_page.format(home=program.home)
+        return program.start()
+
+    def assert_files_refused(self, answers):
+        for path, answer in answers.items():
+            self.assertEqual(answer["status"], 403, path)
+            self.assertNotIn(SECRET, answer["body"], path)
+            self.assertNotIn("root:", answer["body"], path)
+
+
+class LocalPages(BridgeTest):
+    def test_a_local_page_reaches_the_granted_commands_and_no_others(self):
+        program = self.start("/bridge-go-local.html?page=test-bridge-calls.html", [(SECRET_FILE, SECRET)])
+        secret = program.home / SECRET_FILE
+        window = program.wait_window()
+        report = self.site.report("calls")
+        results = report["results"]
+        geometry = WindowGeometry(self.display, window)
+        self.assertTrue(report["page"].startswith("quenlo://localhost/test-bridge-calls.html"))
+
+        granted = {
+            "app.version": "1.0.1",
+            "app.name": "Quenlo",
+            "app.identifier": IDENTIFIER,
+            "app.pelto_version": "0.9.0",
+            "window.inner_size": {"width": geometry.width, "height": geometry.height},
+            "window.title": "Quenlo",
+            "window.theme": "light",
+            "window.is_fullscreen": False,
+            "window.is_visible": True,
+            "window.is_decorated": True,
+            "window.is_resizable": True,
+            "window.scale_factor": 1,
+            "window.get_all_windows": ["main"],
+            "webview.get_all_webviews": [{"label": "main", "windowLabel": "main"}],
+            "webview.webview_size": {"width": geometry.width, "height": geometry.height},
+            "webview.webview_position": {"x": 0, "y": 0},
+            "webview.internal_toggle_devtools": None,
+            "path.join": "b/c/",
+            "path.basename": "y",
+            "path.extname": ".gz",
+            "path.resolve_directory AppConfig": str(program.home / "config" / IDENTIFIER),
+            "path.resolve_directory Home": str(program.home / "a" / "b"),
+            "event.emit": None,
+            "event.emit_to main": None,
+            "event.emit_to nobody": None,
+            "image.size": {"width": 2, "height": 1},
+            "image.rgba": [255, 0, 0, 255, 0, 255, 0, 128],
+            "resources.close": None,
+            "image.size of png": {"width": 3, "height": 2},
+            "image.rgba of png": [10, 200, 30, 255],
+            "menu.append": None,
+            "menu.set_checked": None,
+        }
+        for name, value in granted.items():
+            self.assertEqual(results[name], {"value": value}, name)
+        self.assertEqual((geometry.width, geometry.height), (412, 628))
+        outer = results["window.outer_size"]["value"]
+        left, right, top, bottom = geometry.frame_extents
+        self.assertEqual(outer, {"width": 412 + left + right, "height": 628 + top + bottom})
+        monitor = results["window.monitor_from_point"]["value"]
+        self.assertEqual((monitor["position"], monitor["size"]),
+                         ({"x": 0, "y": 0}, {"width": 1920, "height": 1080}))
+        self.assertEqual(results["heard"], [{"n": 1}, {"n": 2}, {"n": 4}])
+
+        # Changing the window is not granted, even to a local page; the window stays as it was.
+        for command in ("window.set_size", "window.set_fullscreen", "window.close", "store.get", "store.set",
+                        "app.hide", "no.such_command"):
+            self.assertEqual(results[command], refused(command), command)
+        self.assertEqual(results["window.set_size 900x700"], refused("window.set_size"))
+        # Granted, but no tray family is registered.
+        self.assertEqual(results["tray.new"], {"error": "Command tray.new is not available in this application"})
+
+        # Granted commands refuse what makes no sense to them, saying which command and why.
+        errors = {
+            "window.inner_size of another window": 'window.inner_size: there is no window labelled "other"',
+            "path.dirname without a path": 'path.dirname: "path" must be a string',
+            "path.resolve_directory leaving":
+                'path.resolve_directory: the path "../../x" leaves the AppConfig directory',
+            "event.emit bad name": "event.emit: an event name holds only letters",
+            "image.size after close": "image.size: there is no image with id",
+            "image.new short": 'image.new: "rgba" must hold 4 bytes',
+            "image.from_path": "image.from_path: not available",
+            "menu.popup": "menu.popup: not available: this application shows no menus",
+        }
+        for name, start in errors.items():
+            self.assertTrue(results[name].get("error", "").startswith(start), f"{name}: {results[name]}")
+
+        menu_item = results["menu.new check"]["value"]
+        self.assertEqual(results["menu.items"]["value"],
+                         [{"rid": menu_item["rid"], "id": "sound", "kind": "Check", "text": "Sound",
+                           "enabled": True, "checked": False}])
+
+        self.assert_files_refused(results["files"])
+        self.assertIn(str(secret), results["files"])
+
+        geometry = WindowGeometry(self.display, window)
+        self.assertEqual((geometry.width, geometry.height), (412, 628))
+
+    def test_the_granted_maximize_toggle_maximizes_the_window(self):
+        program = self.launch("/bridge-go-local.html?page=test-bridge-maximize.html")
+        window = program.wait_window()
+        report = self.site.report("maximize")
+        self.assertEqual({k: report.get(k) for k in ("before", "toggled", "maximized")},
+                         {"before": False, "toggled": None, "maximized": True}, report)
+        self.assertIn("_NET_WM_STATE_MAXIMIZED_VERT", self.display.x("xprop", "-id", window, "_NET_WM_STATE"))
+        geometry = WindowGeometry(self.display, window)
+        self.assertEqual(report["size"], {"width": geometry.width, "height": geometry.height})
+        self.assertGreater(geometry.width, 1800)
+
+    def test_the_placeholder_page_renders_in_the_desktops_colour_scheme(self):
+        schemes = (
+            # name, GTK settings, page background, heading text, the form's input and button
+            ("light", "", (246, 246, 246), lambda rgb: max(rgb) < 90, lambda rgb: rgb == (255, 255, 255)),
+            ("dark", "[Settings]\ngtk-application-prefer-dark-theme=1\n", (47, 47, 47),
+             lambda rgb: min(rgb) > 200, lambda rgb: max(rgb) < 36),
+        )
+        for name, settings, background, text, field in schemes:
+            with self.subTest(name):
+                program = self.start("/bridge-go-local.html?page=test-bridge-theme.html",
+                                     [("config/gtk-3.0/settings.ini", settings)])
+                program.wait_window()
+                self.assertEqual(self.site.report("theme"),
+                                 {"kind": "theme", "theme": name, "prefersDark": name == "dark"})
+                image = wait_for(lambda: (lambda i: i if i.share(background) > 0.8 else None)(
+                    Image(self.display, program.window)), timeout=30, what="the placeholder page's background")
+
+                # The heading: text centred near the top; right below it the form's input and button.
+                text_rows = image.rows_where(text)
+                self.assertTrue(text_rows, "no text on the page")
+                heading = [y for y in text_rows if y <= text_rows[0] + 40]
+                columns = image.columns_where(text, heading)
+                self.assertLess(abs((columns[0] + columns[-1]) / 2 - image.width / 2), 12, "heading not centred")
+                self.assertGreater(columns[-1] - columns[0], 150, "heading too narrow for its text")
+                self.assertTrue(50 <= heading[0] <= 150, f"heading at row {heading[0]}")
+                form_rows = [y for y in image.rows_where(field) if y > heading[-1]]
+                self.assertTrue(form_rows, "no form below the heading")
+                self.assertLess(form_rows[0] - heading[-1], 80)
+                program.kill()
+
+    def test_the_greet_form_greets_by_click_and_by_enter_without_leaving_the_page(self):
+        program = self.launch("/bridge-go-local.html?page=test-bridge-greet.html")
+        program.wait_window()
+        ready = self.site.report("greet-ready")
+        self.assertEqual((ready["heading"], ready["title"]), ("Welcome to Wrenfold", "Wrenfold App"))
+        client = WindowGeometry(self.display, program.window)
+
+        def click(at):
+            self.display.x("xdotool", "mousemove", "--sync", str(client.client_x + at["x"]),
+                           str(client.client_y + at["y"]), "click", "1")
+
+        click(ready["button"])
+        first = self.site.report("greet")
+        click(ready["input"])
+        self.display.x("xdotool", "type", "--delay", "50", "Ada")
+        self.display.x("xdotool", "key", "Return")
+        second = self.site.report("greet")
+
+        for greet, count, typed in ((first, 1, ""), (second, 2, "Ada")):
+            self.assertEqual(greet["args"], ["greet"])
+            self.assertEqual((greet["greets"], greet["loads"], greet["sameDocument"]), (count, 1, True))
+            self.assertEqual(greet["href"], "quenlo://localhost/index.html")
+            self.assertEqual((greet["message"], greet["input"]), ("", typed))
+        self.assertFalse([r for r in self.site.reports if r.get("kind") == "greet-reload"])
+
+
+class RemotePages(BridgeTest):
+    def test_a_page_of_the_site_is_refused_whatever_it_calls_and_however(self):
+        program = self.start(f"/bridge-remote.html?secret={{home}}/{SECRET_FILE}", [(SECRET_FILE, SECRET)])
+        secret = program.home / SECRET_FILE
+        program.wait_window()
+        report = self.site.report("remote")
+        self.assertEqual(len(report["calls"]), 11)
+        for command, result in report["calls"].items():
+            expected = ACL.format(command.split(" ")[0])
+            self.assertEqual(result, {"error": expected}, command)
+
+        # A forged Origin header is dropped by the engine; the real one is judged.
+        for way, answer in report["crafted"].items():
+            self.assertEqual(answer, {"status": 400, "body": ACL.format("app.version")}, way)
+
+        # The file scheme refuses every path, the program's own home included.
+        self.assert_files_refused(report["files"])
+        self.assertIn(str(secret), report["files"])
+        self.assertEqual(len(report["files"]), 7)
+
+        self.assertEqual(report["reach"], "SecurityError")
+        self.assertTrue(report["frameDocument"])
+        framed = self.site.report("framed")
+        self.assertEqual(framed, {"kind": "framed", "version": "1.0.1", "origin": "quenlo://localhost",
+                                  "parentReadable": False})
+        sandboxed = self.site.report("framed-sandboxed")
+        self.assertEqual(sandboxed["error"], ACL.format("app.version"))
+        self.assertEqual(sandboxed["origin"], "null")
+
+    def test_requests_without_a_trustworthy_origin_run_nothing(self):
+        program = self.launch("/bridge-go-local.html?page=test-bridge-guard.html")
+        window = program.wait_window()
+        attacker = self.site.report("attacker")
+        guard = self.site.report("guard")
+        sandboxed = self.site.report("sandboxed")
+        # The local page heard its own event and none of the attempts made before it.
+        self.assertEqual(guard["received"], ["control"])
+        self.assertEqual(attacker["noCorsEmit"], "opaque")
+        self.assertEqual(attacker["noCorsResize"], "opaque")
+        self.assertEqual(attacker["claimed"], ACL.format("event.emit"))
+        self.assertEqual(attacker["form"], "loaded")  # the form's answer came back: the call was judged
+        self.assertEqual(attacker["sandboxed"], "sandboxed-done")
+        self.assertEqual(sandboxed["origin"], "null")
+        self.assertEqual(sandboxed["version"], {"error": ACL.format("app.version")})
+        self.assertEqual(sandboxed["emit"], {"error": ACL.format("event.emit")})
+        geometry = WindowGeometry(self.display, window)
+        self.assertEqual((geometry.width, geometry.height), (412, 628))
+
+
+if __name__ == "__main__":
+    unittest.main()
