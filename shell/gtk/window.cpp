@@ -153,11 +153,12 @@ void Window::apply_size_limits() {
 }
 
 void Window::connect_signals() {
-  g_signal_connect_after(window_, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, Window* self) {
-                           self->report_geometry();
-                           return FALSE;
-                         }),
-                         this);
+  // Before GTK's own handler: it returns TRUE, which would stop a handler connected after it.
+  g_signal_connect(window_, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, Window* self) {
+                     self->report_geometry();
+                     return FALSE;
+                   }),
+                   this);
   g_signal_connect(window_, "window-state-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, Window* self) {
                      self->state_ = event->new_window_state;
