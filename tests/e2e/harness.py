@@ -281,9 +281,10 @@ class WindowGeometry:
         self.client_x = int(values["Absolute upper-left X"])
         self.client_y = int(values["Absolute upper-left Y"])
         extents = display.x("xprop", "-id", window, "_NET_FRAME_EXTENTS", check=False)
-        left = top = 0
+        left = right = top = bottom = 0
         if "=" in extents:
-            left, _right, top, _bottom = (int(v) for v in extents.split("=")[1].split(","))
+            left, right, top, bottom = (int(v) for v in extents.split("=")[1].split(","))
+        self.frame_extents = (left, right, top, bottom)
         self.x = self.client_x - left
         self.y = self.client_y - top
 
