@@ -94,6 +94,10 @@ class App {
   // pages, so a burst of events nobody listens for costs no page work.
   void page_listen(std::string event) { ++page_listeners_[std::move(event)]; }
   void page_unlisten(const std::string& event);
+  // Whether anything, native or page, would receive `event`.
+  bool has_listeners(std::string_view event) const {
+    return !listeners_.empty() || page_listeners_.contains(event);
+  }
 
   // The origin that may read what the local origin serves: that of the first window's start address.
   const std::string& local_pages_reader() const { return local_pages_reader_; }

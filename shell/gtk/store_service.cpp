@@ -11,7 +11,8 @@ std::shared_ptr<StateStore> StoreService::open(App& app, std::string_view file_n
   std::weak_ptr<StateStore> weak = store;
   store->set_change_listener([&app, weak](const std::string& key, const nlohmann::json& value) {
     auto changed = weak.lock();
-    if (!changed) return;
+    // Sets come with every resize and move: build no notification that nobody receives.
+    if (!changed || !app.has_listeners("store://change")) return;
     nlohmann::json payload = {{"path", changed->path().string()},
                               {"resourceId", changed->resource_id()},
                               {"key", key},

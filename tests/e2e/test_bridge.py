@@ -76,6 +76,21 @@ class BridgeTest(ProgramTest):
 
 
 class LocalPages(BridgeTest):
+    def test_a_listening_local_page_hears_of_every_change_to_the_window_state(self):
+        program = self.start("/bridge-go-local.html?page=test-bridge-store-events.html")
+        window = program.wait_window()
+        self.assertNotIn("error", self.site.report("store-listening"))
+        self.display.x("xdotool", "windowsize", window, "500", "640")
+        while True:
+            change = self.site.report("store-change")
+            if change["key"] == "window_size" and change["value"] == {"height": 640, "width": 500}:
+                break
+        self.assertEqual(change["path"], str(program.state_file))
+        self.assertIs(change["exists"], True)
+        self.assertIsInstance(change["resourceId"], int)
+        fullscreen = self.site.report("store-change")
+        self.assertEqual((fullscreen["key"], fullscreen["value"]), ("window_fullscreen", {"fullscreen": False}))
+
     def test_a_local_page_reaches_the_granted_commands_and_no_others(self):
         program = self.start("/bridge-go-local.html?page=test-bridge-calls.html", [(SECRET_FILE, SECRET)])
         secret = program.home / SECRET_FILE
