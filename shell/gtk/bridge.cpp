@@ -1,10 +1,8 @@
 #include "gtk/bridge.hpp"
 
-#include <gio/gio.h>
-#include <libsoup/soup.h>
-#include <webkit2/webkit2.h>
+#include <glib-object.h>
 
-#include "gtk/glib_ptr.hpp"
+#include "gtk/scheme_response.hpp"
 
 namespace pelto {
 
@@ -26,19 +24,8 @@ struct Answer {
 // The engine's request objects belong to the main thread: every answer is sent from there.
 gboolean send_answer(gpointer data) {
   std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
-  auto* bytes = g_bytes_new(answer->body.data(), answer->body.size());
-  auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
-  auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(
-      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(answer->body.size())));
-  webkit_uri_scheme_response_set_status(response.get(), answer->status, nullptr);
-  webkit_uri_scheme_response_set_content_type(response.get(), answer->content_type);
-  auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", answer->content_type);
-  soup_message_headers_append(headers, "Access-Control-Allow-Origin", answer->allow_origin.c_str());
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
-  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
-  webkit_uri_scheme_request_finish_with_response(answer->request, response.get());
+  finish_request(answer->request, answer->status, std::move(answer->body), answer->content_type,
+                 {{"Access-Control-Allow-Origin", answer->allow_origin}, {"Cache-Control", "no-store"}});
   g_object_unref(answer->request);
   return G_SOURCE_REMOVE;
 }

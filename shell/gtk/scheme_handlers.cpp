@@ -10,31 +10,21 @@
 #include "gtk/bridge.hpp"
 #include "gtk/glib_ptr.hpp"
 #include "gtk/local_bundle.hpp"
+#include "gtk/scheme_response.hpp"
 #include "gtk/web_context.hpp"
 #include "gtk/window.hpp"
 
 namespace pelto {
 namespace {
 
-void respond(WebKitURISchemeRequest* request, unsigned status, std::string body, const char* content_type,
-             const std::string& allow_origin, bool allow_preflight = false) {
-  auto* bytes = g_bytes_new(body.data(), body.size());
-  auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
-  auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(
-      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(body.size())));
-  webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
-  webkit_uri_scheme_response_set_content_type(response.get(), content_type);
-  auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  // Page script reads the type from the header list only.
-  soup_message_headers_append(headers, "Content-Type", content_type);
-  if (!allow_origin.empty()) soup_message_headers_append(headers, "Access-Control-Allow-Origin", allow_origin.c_str());
+void respond(WebKitURISchemeRequest* request, unsigned status, std::string body, const std::string& allow_origin,
+             bool allow_preflight = false) {
+  HeaderList headers{{"Access-Control-Allow-Origin", allow_origin}};
   if (allow_preflight) {
-    soup_message_headers_append(headers, "Access-Control-Allow-Methods", "POST");
-    soup_message_headers_append(headers, "Access-Control-Allow-Headers", "Content-Type");
+    headers.emplace_back("Access-Control-Allow-Methods", "POST");
+    headers.emplace_back("Access-Control-Allow-Headers", "Content-Type");
   }
-  webkit_uri_scheme_response_set_http_headers(response.get(), headers);
-  webkit_uri_scheme_request_finish_with_response(request, response.get());
+  finish_request(request, status, std::move(body), "text/plain", headers);
 }
 
 std::string read_body(WebKitURISchemeRequest* request) {
@@ -70,17 +60,17 @@ void handle_bridge_call(App& app, WebKitURISchemeRequest* request) {
   const std::string origin = request_origin(request);
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (method && g_str_equal(method, "OPTIONS")) {
-    respond(request, 204, {}, "text/plain", origin, true);
+    respond(request, 204, {}, origin, true);
     return;
   }
   if (!method || !g_str_equal(method, "POST")) {
-    respond(request, 405, "commands are called with POST", "text/plain", origin);
+    respond(request, 405, "commands are called with POST", origin);
     return;
   }
   const char* path = webkit_uri_scheme_request_get_path(request);
   GCharPtr command(g_uri_unescape_string(path && *path == '/' ? path + 1 : (path ? path : ""), nullptr));
   if (!command || !*command) {
-    respond(request, 400, "no command named", "text/plain", origin);
+    respond(request, 400, "no command named", origin);
     return;
   }
 
@@ -89,7 +79,7 @@ void handle_bridge_call(App& app, WebKitURISchemeRequest* request) {
   if (!body.empty()) {
     args = nlohmann::json::parse(body, nullptr, false);
     if (args.is_discarded() || !args.is_object()) {
-      respond(request, 400, "command arguments must be a JSON object", "text/plain", origin);
+      respond(request, 400, "command arguments must be a JSON object", origin);
       return;
     }
   }
@@ -103,7 +93,7 @@ void handle_bridge_call(App& app, WebKitURISchemeRequest* request) {
 }
 
 void refuse_file_request(WebKitURISchemeRequest* request) {
-  respond(request, 403, "access to this path is not allowed", "text/plain", "*");
+  respond(request, 403, "access to this path is not allowed", "*");
 }
 
 }  // namespace
