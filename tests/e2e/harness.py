@@ -18,7 +18,7 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 PROGRAM = os.environ.get("QUENLO_E2E_PROGRAM", "")
 BAD_DESCRIPTION_PROGRAM = os.environ.get("QUENLO_E2E_BAD_PROGRAM", "")
-SITE_PORT = int(os.environ.get("QUENLO_E2E_PORT", "47831"))
+SITE_PORT = int(os.environ.get("QUENLO_E2E_PORT", "28731"))
 IDENTIFIER = "com.Tolvane.app.desktop"
 
 
