@@ -63,7 +63,7 @@ class Display:
         self.processes.append(wm)
         wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
                  run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", env=self.env, check=False),
-                 what="the window manager")
+                 timeout=30, what="the window manager")
         return self
 
     def __exit__(self, *exc):
