@@ -371,7 +371,9 @@ def run_once(command, display, site, home, runtime_dir, quiet, timeout):
                                stderr=subprocess.PIPE, start_new_session=True)
     try:
         if not site.loaded_event.wait(timeout):
-            raise RuntimeError(f"{command[0]}: no load report within {timeout} s")
+            stop_tree(process)
+            errors = process.stderr.read().decode(errors="replace").strip()
+            raise RuntimeError(f"{command[0]}: no load report within {timeout} s; its standard error:\n{errors}")
         cpu = tree_cpu_seconds(process.pid)
         with site.lock:
             loaded, first, body = site.loaded, site.first_request, site.loaded_body
@@ -379,7 +381,8 @@ def run_once(command, display, site, home, runtime_dir, quiet, timeout):
         time.sleep(max(0.0, loaded + quiet - time.monotonic()))
         memory = tree_memory(process.pid)
     finally:
-        stop_tree(process)
+        if process.poll() is None:
+            stop_tree(process)
         errors = process.stderr.read().decode(errors="replace").strip()
         process.stderr.close()
     return {
