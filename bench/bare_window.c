@@ -2,7 +2,7 @@
  * WebKitWebView and nothing else. The options switch on, one at a time, what the program adds to a
  * bare view, so that the benchmark can price each of them; without options it is the bare window.
  *
- *   bare_window [--sandbox] [--browser-cache] [--profile] [--cookies] [--autoplay]
+ *   bare_window [--sandbox] [--profile] [--cookies] [--autoplay]
  *               [--user-agent UA] [--script FILE]... URL
  */
 #include <gtk/gtk.h>
@@ -24,7 +24,7 @@ static void add_script(WebKitUserContentManager* content, const char* path) {
 }
 
 int main(int argc, char** argv) {
-  gboolean sandbox = FALSE, browser_cache = FALSE, profile = FALSE, cookies = FALSE, autoplay = FALSE;
+  gboolean sandbox = FALSE, profile = FALSE, cookies = FALSE, autoplay = FALSE;
   const char* user_agent = NULL;
   const char* url = NULL;
   gtk_init(&argc, &argv);
@@ -32,7 +32,6 @@ int main(int argc, char** argv) {
 
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--sandbox")) sandbox = TRUE;
-    else if (!strcmp(argv[i], "--browser-cache")) browser_cache = TRUE;
     else if (!strcmp(argv[i], "--profile")) profile = TRUE;
     else if (!strcmp(argv[i], "--cookies")) cookies = TRUE;
     else if (!strcmp(argv[i], "--autoplay")) autoplay = TRUE;
@@ -66,7 +65,6 @@ int main(int argc, char** argv) {
     context = g_object_ref(webkit_web_context_get_default());
   }
   if (sandbox) webkit_web_context_set_sandbox_enabled(context, TRUE);
-  if (browser_cache) webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_WEB_BROWSER);
 
   WebKitSettings* settings = webkit_settings_new();
   if (user_agent) webkit_settings_set_user_agent(settings, user_agent);

@@ -12,11 +12,15 @@ round, so that neither one always runs first. A warm-up round that is not counte
 that the libraries are in the page cache and the session's accessibility bus is up for all.
 
 Profiles: "cold" (default) gives every run fresh, empty per-user folders, as a first start on a new
-machine account; "warm" gives each variant one set of folders for all its runs, so each start finds
-the profile (HTTP cache, cookie and storage databases) the previous one left.
+machine account: no engine profile, no HTTP cache, and no GL shader cache either (the driver keeps
+it in $XDG_CACHE_HOME), so both sides compile their shaders again. "warm" gives each variant one set
+of folders for all its runs, so each start finds what the previous one left (profile, HTTP cache,
+shader cache): the everyday start. Both sides always share the session's runtime folder and buses.
 
-Usage: measure.py [--rounds N] [--port P] [--profile cold|warm] [--quiet S] [--detail]
-                  LABEL=COMMAND ...   (the last variant is the baseline for the ratios)
+Usage: measure.py [--rounds N] [--port P] [--profile cold|warm] [--quiet S] [--timeout S] [--detail]
+                  [--json FILE] LABEL=COMMAND ...
+In a COMMAND, {url} stands for the bench page's address; the last variant is the baseline of the
+ratios. Run it under its own D-Bus session (dbus-run-session), as startup_memory.sh does.
 """
 
 import argparse

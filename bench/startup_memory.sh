@@ -2,7 +2,7 @@
 # Start-up time and memory of the program against a bare WebKitGTK window opening the same page.
 #
 #   bench/startup_memory.sh [--rounds N] [--profile cold|warm] [--port P] [--build-dir DIR] [--nice N]
-#                           [--detail] [--breakdown]
+#                           [--detail] [--breakdown] [--json FILE]
 #
 # Builds the program for a fixture site on 127.0.0.1:P (its own build folder, no tests) and the bare
 # window, then runs both in turn N times under Xvfb + openbox and a private D-Bus session, and prints
@@ -24,6 +24,7 @@ build_dir="$source_dir/build-bench"
 detail=
 niceness=-10
 breakdown=
+json=
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -34,15 +35,16 @@ while [ $# -gt 0 ]; do
     --nice) niceness=$2; shift 2 ;;
     --detail) detail=--detail; shift ;;
     --breakdown) breakdown=1; shift ;;
+    --json) json=$2; shift 2 ;;
     *) echo "usage: $0 [--rounds N] [--profile cold|warm] [--port P] [--build-dir DIR] [--nice N] [--detail]" \
-         "[--breakdown]" >&2
+         "[--breakdown] [--json FILE]" >&2
        exit 2 ;;
   esac
 done
 
 url="http://127.0.0.1:$port/bench.html"
 
-cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLO_BUILD_TESTS=OFF \
+cmake -S "$source_dir" -B "$build_dir" -DQUENLO_BUILD_TESTS=OFF \
   -DQUENLO_START_URL="$url" >/dev/null
 cmake --build "$build_dir" --target quenlo -j2 >/dev/null
 
@@ -72,4 +74,5 @@ set -- "$@" "bare=$bare {url}"
 runtime_dir=$(mktemp -d /tmp/quenlo-bench-runtime.XXXXXX)
 trap 'rm -rf "$runtime_dir"' EXIT INT TERM
 XDG_RUNTIME_DIR=$runtime_dir nice -n "$niceness" dbus-run-session -- \
-  python3 "$here/measure.py" --rounds "$rounds" --profile "$profile" --port "$port" $detail "$@"
+  python3 "$here/measure.py" --rounds "$rounds" --profile "$profile" --port "$port" $detail \
+  ${json:+--json "$json"} "$@"
