@@ -127,6 +127,7 @@ Window::Window(App& app, const WindowDescription& d, std::vector<std::string> in
 }
 
 Window::~Window() {
+  if (limits_fallback_) g_source_remove(limits_fallback_);
   if (window_) gtk_widget_destroy(window_);
 }
 
@@ -152,25 +153,46 @@ void Window::apply_size_limits() {
                                 static_cast<GdkWindowHints>(flags));
 }
 
+bool Window::fits_size_limits(int width, int height) const {
+  const auto& d = description_;
+  return (!d.max_width || width <= logical(*d.max_width)) && (!d.max_height || height <= logical(*d.max_height));
+}
+
+// When full screen ends, the window manager's state change can arrive before the size it restores.
+// A maximum size set in between would make GTK ask for the full-screen size cut down to the limit,
+// and the window would come back as large as allowed instead of as it was. So the limit returns
+// with the first size that fits it, or after a moment if the restored size does not.
+void Window::restore_size_limits_when_fitting(int width, int height) {
+  if (fits_size_limits(width, height)) {
+    limits_wait_for_restore_ = false;
+    if (limits_fallback_) g_source_remove(limits_fallback_);
+    limits_fallback_ = 0;
+    apply_size_limits();
+    return;
+  }
+  limits_wait_for_restore_ = true;
+  if (limits_fallback_) return;
+  limits_fallback_ = g_timeout_add(1000, +[](gpointer data) -> gboolean {
+    auto* self = static_cast<Window*>(data);
+    self->limits_fallback_ = 0;
+    self->limits_wait_for_restore_ = false;
+    if (self->window_) self->apply_size_limits();
+    return G_SOURCE_REMOVE;
+  }, this);
+}
+
 void Window::connect_signals() {
   // Before GTK's own handler: it returns TRUE, which would stop a handler connected after it.
-  g_signal_connect(window_, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, Window* self) {
+  g_signal_connect(window_, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEvent* event, Window* self) {
+                     if (self->limits_wait_for_restore_ && !self->fullscreen_)
+                       self->restore_size_limits_when_fitting(event->configure.width, event->configure.height);
                      self->report_geometry();
                      return FALSE;
                    }),
                    this);
   g_signal_connect(window_, "window-state-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, Window* self) {
-                     self->state_ = event->new_window_state;
-                     const bool fullscreen = event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
-                     if (fullscreen != self->fullscreen_) {
-                       self->fullscreen_ = fullscreen;
-                       if (!fullscreen) self->fullscreen_requested_ = false;
-                       self->apply_size_limits();
-                       // The resize that goes with it may already have been reported while the
-                       // old state still held: report the size again under the new state.
-                       self->dispatch(window_event::Resized{self->inner_size()});
-                     }
+                     self->on_state_changed(event->new_window_state);
                      return FALSE;
                    }),
                    this);
@@ -233,6 +255,25 @@ void Window::take_over_file_drops() {
                    }),
                    this);
   g_signal_connect(web_view_, "drag-data-received", G_CALLBACK(+on_drop_data), this);
+}
+
+void Window::on_state_changed(unsigned state) {
+  state_ = state;
+  const bool fullscreen = state & GDK_WINDOW_STATE_FULLSCREEN;
+  if (fullscreen == fullscreen_) return;
+  fullscreen_ = fullscreen;
+  if (fullscreen) {
+    apply_size_limits();
+  } else {
+    fullscreen_requested_ = false;
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+    restore_size_limits_when_fitting(width, height);
+  }
+  // The resize that goes with it may already have been reported while the old state still held:
+  // report the size again under the new state.
+  dispatch(window_event::Resized{inner_size()});
 }
 
 void Window::report_geometry() {

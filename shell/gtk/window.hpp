@@ -68,6 +68,9 @@ class Window {
  private:
   void dispatch(const WindowEvent& event);
   void apply_size_limits();
+  bool fits_size_limits(int width, int height) const;
+  void restore_size_limits_when_fitting(int width, int height);
+  void on_state_changed(unsigned state);
   void report_geometry();
   void connect_signals();
   void take_over_file_drops();
@@ -85,6 +88,8 @@ class Window {
   bool have_geometry_ = false;
   bool fullscreen_ = false;            // as the window manager last reported it
   bool fullscreen_requested_ = false;  // asked for, not yet confirmed
+  bool limits_wait_for_restore_ = false;  // full screen ended; the restored size is not in yet
+  unsigned limits_fallback_ = 0;           // timer that restores the limits regardless
   bool focused_ = false;
   unsigned state_ = 0;
 };
