@@ -10,17 +10,10 @@ import struct
 import sys
 import xml.etree.ElementTree as ElementTree
 
-PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+from checks import check, png_header, report
+
 WINDOW_ICON_SIDE = 32
 HICOLOR_SIZES = [32, 128, 256]
-
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-    return condition
 
 
 def read(icons_dir, name):
@@ -48,9 +41,10 @@ def check_hicolor_images(icons_dir):
         image = read(icons_dir, name)
         if image is None:
             continue
-        if not check(image.startswith(PNG_SIGNATURE) and image[12:16] == b"IHDR", f"{name} is not a PNG image"):
+        header = png_header(image)
+        if not check(header is not None, f"{name} is not a PNG image"):
             continue
-        width, height, depth, colour = struct.unpack_from(">IIBB", image, 16)
+        width, height, depth, colour = header
         check((width, height) == (size, size), f"{name} is {width}x{height}")
         check((depth, colour) == (8, 6), f"{name} has depth {depth} colour type {colour}, want 8-bit RGBA (6)")
 
@@ -85,10 +79,7 @@ def main(argv):
     check_hicolor_images(icons_dir)
     check_scalable_image(icons_dir)
     check_icon_set(icons_dir)
-    for failure in failures:
-        print(f"FAIL: {failure}")
-    print(f"icon files in {icons_dir}: {'all checks hold' if not failures else 'checks failed'}")
-    return 1 if failures else 0
+    return report(f"icon files in {icons_dir}")
 
 
 if __name__ == "__main__":

@@ -10,22 +10,14 @@ import struct
 import sys
 import xml.etree.ElementTree as ElementTree
 
+from checks import check, png_header, report
+
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 LANG_EN_US = 1033
 ICON_GROUP_ID = 32512
 ICON_ORDER = [32, 16, 24, 48, 64, 256]
-PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 VS_FIXEDFILEINFO_SIGNATURE = 0xFEEF04BD
 ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
-
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-    return condition
-
 
 def align4(pos):
     return (pos + 3) & ~3
@@ -55,13 +47,6 @@ def read_resources(data):
         if not (data_size == 0 and kind == 0 and name == 0):
             yield kind, name, language, payload
         pos = align4(pos + header_size + data_size)
-
-
-def png_header(stream):
-    """(width, height, bit depth, colour type) from a PNG stream's IHDR, or None if it is no PNG."""
-    if not stream.startswith(PNG_SIGNATURE) or stream[12:16] != b"IHDR":
-        return None
-    return struct.unpack_from(">IIBB", stream, 16)
 
 
 def check_icon_group(resources):
@@ -205,10 +190,7 @@ def main(argv):
     check_icon_group(resources)
     check_version_record(resources)
     check_manifest(resources)
-    for failure in failures:
-        print(f"FAIL: {failure}")
-    print(f"{len(resources)} resources read from {argv[1]}: {'all checks hold' if not failures else 'checks failed'}")
-    return 1 if failures else 0
+    return report(f"{len(resources)} resources read from {argv[1]}")
 
 
 if __name__ == "__main__":
