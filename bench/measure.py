@@ -216,19 +216,22 @@ class Display:
 
 # --- process tree and its physical pages -------------------------------------------------------
 
+def stat_fields(pid):
+    """The fields of /proc/PID/stat after the command name, or None once the process is gone."""
+    try:
+        with open(f"/proc/{pid}/stat", "rb") as f:
+            stat = f.read()
+    except OSError:
+        return None
+    # The command name is in parentheses and may itself hold spaces or parentheses.
+    return stat[stat.rindex(b")") + 2:].split()
+
+
 def parent_map():
     parents = {}
     for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat", "rb") as f:
-                stat = f.read()
-        except OSError:
-            continue
-        # The command name is in parentheses and may itself hold spaces or parentheses.
-        fields = stat[stat.rindex(b")") + 2:].split()
-        parents[int(entry)] = int(fields[1])
+        if entry.isdigit() and (fields := stat_fields(entry)) is not None:
+            parents[int(entry)] = int(fields[1])
     return parents
 
 
@@ -249,13 +252,8 @@ def tree_cpu_seconds(root):
     machine than the wall time."""
     ticks = 0
     for pid in process_tree(root):
-        try:
-            with open(f"/proc/{pid}/stat", "rb") as f:
-                stat = f.read()
-        except OSError:
-            continue
-        fields = stat[stat.rindex(b")") + 2:].split()
-        ticks += sum(int(x) for x in fields[11:15])   # utime, stime, cutime, cstime
+        if (fields := stat_fields(pid)) is not None:
+            ticks += sum(int(x) for x in fields[11:15])   # utime, stime, cutime, cstime
     return ticks / os.sysconf("SC_CLK_TCK")
 
 
