@@ -163,28 +163,26 @@ bool Window::fits_size_limits(int width, int height) const {
 // and the window would come back as large as allowed instead of as it was. So the limit returns
 // with the first size that fits it, or after a moment if the restored size does not.
 void Window::restore_size_limits_when_fitting(int width, int height) {
-  if (fits_size_limits(width, height)) {
-    limits_wait_for_restore_ = false;
-    if (limits_fallback_) g_source_remove(limits_fallback_);
-    limits_fallback_ = 0;
-    apply_size_limits();
+  if (!fits_size_limits(width, height)) {
+    if (!limits_fallback_) {
+      limits_fallback_ = g_timeout_add(1000, +[](gpointer data) -> gboolean {
+        auto* self = static_cast<Window*>(data);
+        self->limits_fallback_ = 0;
+        if (self->window_) self->apply_size_limits();
+        return G_SOURCE_REMOVE;
+      }, this);
+    }
     return;
   }
-  limits_wait_for_restore_ = true;
-  if (limits_fallback_) return;
-  limits_fallback_ = g_timeout_add(1000, +[](gpointer data) -> gboolean {
-    auto* self = static_cast<Window*>(data);
-    self->limits_fallback_ = 0;
-    self->limits_wait_for_restore_ = false;
-    if (self->window_) self->apply_size_limits();
-    return G_SOURCE_REMOVE;
-  }, this);
+  if (limits_fallback_) g_source_remove(limits_fallback_);
+  limits_fallback_ = 0;
+  apply_size_limits();
 }
 
 void Window::connect_signals() {
   // Before GTK's own handler: it returns TRUE, which would stop a handler connected after it.
   g_signal_connect(window_, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEvent* event, Window* self) {
-                     if (self->limits_wait_for_restore_ && !self->fullscreen_)
+                     if (self->limits_fallback_ && !self->fullscreen_)
                        self->restore_size_limits_when_fitting(event->configure.width, event->configure.height);
                      self->report_geometry();
                      return FALSE;

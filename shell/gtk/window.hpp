@@ -88,8 +88,7 @@ class Window {
   bool have_geometry_ = false;
   bool fullscreen_ = false;            // as the window manager last reported it
   bool fullscreen_requested_ = false;  // asked for, not yet confirmed
-  bool limits_wait_for_restore_ = false;  // full screen ended; the restored size is not in yet
-  unsigned limits_fallback_ = 0;           // timer that restores the limits regardless
+  unsigned limits_fallback_ = 0;  // while full screen has ended but the restored size is not in yet
   bool focused_ = false;
   unsigned state_ = 0;
 };
