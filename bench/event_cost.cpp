@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "core/geometry.hpp"
+#include "core/geometry_record.hpp"
 #include "core/state_store.hpp"
 
 namespace {
@@ -84,19 +85,6 @@ class TempFolder {
  private:
   fs::path path_;
 };
-
-// The window-event handler's work for one resize: the size (unless a dimension is 0) and, in
-// every case, the full-screen state.
-void record_resize(pelto::StateStore& store, pelto::PhysicalSize size, bool fullscreen) {
-  if (auto entry = pelto::window_size_entry(size)) store.set(std::string(pelto::kWindowSizeKey), std::move(*entry));
-  store.set(std::string(pelto::kWindowFullscreenKey), pelto::window_fullscreen_entry(fullscreen));
-}
-
-// ... and for one move: the position, when both coordinates are at least 1.
-void record_move(pelto::StateStore& store, pelto::PhysicalPosition position) {
-  if (auto entry = pelto::window_position_entry(position))
-    store.set(std::string(pelto::kWindowPositionKey), std::move(*entry));
-}
 
 // Event i of a drag: sizes and positions that change with every event, as a drag's do.
 pelto::PhysicalSize size_at(std::uint64_t i) {
@@ -175,8 +163,8 @@ int main(int argc, char** argv) {
 
   // Warm up: the writer thread starts, the map's entries exist, the allocator has its pages.
   for (std::uint64_t i = 0; i < 1000; ++i) {
-    record_resize(*store, size_at(i), false);
-    record_move(*store, position_at(i));
+    pelto::record_resize(*store, size_at(i), false);
+    pelto::record_move(*store, position_at(i));
   }
 
   // Rounds, so that a round slowed down by other work on the machine shows as such.
@@ -186,9 +174,9 @@ int main(int argc, char** argv) {
   for (std::uint64_t round = 0; round < rounds; ++round) {
     const std::uint64_t first = round * per_round;
     const auto resize_start = Clock::now();
-    for (std::uint64_t i = first; i < first + per_round; ++i) record_resize(*store, size_at(i), false);
+    for (std::uint64_t i = first; i < first + per_round; ++i) pelto::record_resize(*store, size_at(i), false);
     const auto move_start = Clock::now();
-    for (std::uint64_t i = first; i < first + per_round; ++i) record_move(*store, position_at(i));
+    for (std::uint64_t i = first; i < first + per_round; ++i) pelto::record_move(*store, position_at(i));
     const auto move_end = Clock::now();
     resize_ns.push_back(nanoseconds_per(move_start - resize_start, per_round));
     move_ns.push_back(nanoseconds_per(move_end - move_start, per_round));
@@ -210,8 +198,8 @@ int main(int argc, char** argv) {
   auto next = burst_start;
   std::uint64_t delivered = 0;
   while (Clock::now() - burst_start < options->burst) {
-    record_resize(*store, size_at(delivered), false);
-    record_move(*store, position_at(delivered));
+    pelto::record_resize(*store, size_at(delivered), false);
+    pelto::record_move(*store, position_at(delivered));
     ++delivered;
     next += milliseconds(1);
     std::this_thread::sleep_until(next);

@@ -6,6 +6,7 @@
 
 #include "config/app_config.hpp"
 #include "core/geometry.hpp"
+#include "core/geometry_record.hpp"
 #include "core/state_store.hpp"
 #include "core/window_description.hpp"
 #include "gtk/store_service.hpp"
@@ -64,14 +65,10 @@ void restore_geometry(pelto::Window& window, const pelto::StateStore& store) {
 
 void record_geometry(pelto::Window& window, std::shared_ptr<pelto::StateStore> store) {
   window.on_event([&window, store = std::move(store)](const pelto::WindowEvent& event) {
-    if (const auto* resized = std::get_if<pelto::window_event::Resized>(&event)) {
-      if (auto entry = pelto::window_size_entry(resized->size))
-        store->set(std::string(pelto::kWindowSizeKey), std::move(*entry));
-      store->set(std::string(pelto::kWindowFullscreenKey), pelto::window_fullscreen_entry(window.is_fullscreen()));
-    } else if (const auto* moved = std::get_if<pelto::window_event::Moved>(&event)) {
-      if (auto entry = pelto::window_position_entry(moved->position))
-        store->set(std::string(pelto::kWindowPositionKey), std::move(*entry));
-    }
+    if (const auto* resized = std::get_if<pelto::window_event::Resized>(&event))
+      pelto::record_resize(*store, resized->size, window.is_fullscreen());
+    else if (const auto* moved = std::get_if<pelto::window_event::Moved>(&event))
+      pelto::record_move(*store, moved->position);
   });
 }
 
