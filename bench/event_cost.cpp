@@ -106,7 +106,7 @@ class WriteCounter {
     store.set_write_listener([this](const pelto::StoreWriteOutcome& outcome) {
       if (!outcome.delayed) return;
       last_end_.store(Clock::now().time_since_epoch().count());
-      if (!outcome.succeeded) failures_.fetch_add(1);
+      if (!outcome.succeeded()) failures_.fetch_add(1);
       writes_.fetch_add(1);
     });
   }

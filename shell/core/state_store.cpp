@@ -217,20 +217,21 @@ void StateStore::save_now() {
 }
 
 std::string StateStore::write_and_report(bool delayed) {
-  StoreWriteOutcome outcome{delayed, true, {}};
-  {
-    std::lock_guard lock(data_mutex_);
-    try {
-      replace_file(path_, to_store_text(map_));
-    } catch (const std::exception& e) {
-      outcome.succeeded = false;
-      outcome.error = e.what();
-    }
-  }
+  StoreWriteOutcome outcome{delayed, {}};
   WriteListener listener;
   {
-    std::lock_guard lock(write_listener_mutex_);
-    listener = write_listener_;
+    std::lock_guard file_lock(file_mutex_);
+    try {
+      std::string text;
+      {
+        std::lock_guard lock(data_mutex_);
+        listener = write_listener_;
+        text = to_store_text(map_);
+      }
+      replace_file(path_, text);
+    } catch (const std::exception& e) {
+      outcome.error = e.what();
+    }
   }
   if (listener) {
     try {
@@ -247,7 +248,7 @@ void StateStore::set_change_listener(ChangeListener listener) {
 }
 
 void StateStore::set_write_listener(WriteListener listener) {
-  std::lock_guard lock(write_listener_mutex_);
+  std::lock_guard lock(data_mutex_);
   write_listener_ = std::move(listener);
 }
 

@@ -21,16 +21,17 @@ inline constexpr std::chrono::milliseconds kAutoSaveDelay{100};
 // What happened to one write of a store file; handed to the write listener.
 struct StoreWriteOutcome {
   bool delayed = false;  // true: the auto-save after the quiet time; false: save_now
-  bool succeeded = false;
-  std::string error;  // empty on success
+  std::string error;     // empty on success
+  bool succeeded() const { return error.empty(); }
 };
 
 // A map from string keys to JSON values, kept in memory and persisted as one JSON file.
 // Stores are opened through StateStoreTable (or StateStore::open for the process-wide one)
 // and stay open for the rest of the run.
 //
-// Locks: a data lock guards the map and every file write; a separate writer lock guards
-// the pending auto-save. The two are never held together.
+// Locks: a file lock keeps writes of the file in order; a data lock guards the map and the
+// listeners and is held only to copy the map's text, never during file work, so a set does not
+// wait for the disk; a writer lock guards the pending auto-save and is never held with the others.
 class StateStore {
   struct Passkey {};
 
@@ -83,9 +84,11 @@ class StateStore {
   const std::uint32_t resource_id_;
   const std::chrono::milliseconds save_delay_;
 
+  std::mutex file_mutex_;  // taken before the data lock
   mutable std::mutex data_mutex_;
   nlohmann::json map_ = nlohmann::json::object();
   ChangeListener change_listener_;
+  WriteListener write_listener_;
 
   std::mutex writer_mutex_;
   std::condition_variable writer_wake_;
@@ -93,9 +96,6 @@ class StateStore {
   std::chrono::steady_clock::time_point write_deadline_;
   bool stopping_ = false;
   std::thread writer_thread_;  // started by the first set, joined by the destructor
-
-  std::mutex write_listener_mutex_;
-  WriteListener write_listener_;
 };
 
 // Maps each resolved file path to its one open store.

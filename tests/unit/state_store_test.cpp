@@ -225,7 +225,7 @@ TEST_F(StateStoreTest, ABurstOfSetsGivesOneWriteOnAWorkerAfterTheQuietTime) {
   const auto entries = writes_.entries();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_TRUE(entries[0].outcome.delayed);
-  EXPECT_TRUE(entries[0].outcome.succeeded);
+  EXPECT_TRUE(entries[0].outcome.succeeded());
   EXPECT_NE(entries[0].thread, std::this_thread::get_id());
   EXPECT_GE(entries[0].at - last_set, pelto::kAutoSaveDelay);
   EXPECT_LT(entries[0].at - last_set, 2s);
@@ -283,14 +283,14 @@ TEST_F(StateStoreTest, AFailedDelayedWriteIsDroppedAndTheNextSetWritesAgain) {
 
   store->set("a", 1u);
   ASSERT_TRUE(writes_.wait_for(1));
-  EXPECT_FALSE(writes_.entries()[0].outcome.succeeded);
+  EXPECT_FALSE(writes_.entries()[0].outcome.succeeded());
   EXPECT_TRUE(writes_.entries()[0].outcome.delayed);
   EXPECT_THROW(store->save_now(), pelto::Error);
 
   fs::remove(blocker);
   store->set("b", 2u);
   ASSERT_TRUE(writes_.wait_for(3));
-  EXPECT_TRUE(writes_.entries()[2].outcome.succeeded);
+  EXPECT_TRUE(writes_.entries()[2].outcome.succeeded());
   EXPECT_EQ(read_text(store->path()), "{\n  \"a\": 1,\n  \"b\": 2\n}");
 }
 
@@ -338,7 +338,7 @@ TEST_F(StateStoreTest, ChangeListenerSeesEverySetAndItsFailureIsIgnored) {
   EXPECT_EQ(seen[1].second, (json{{"fullscreen", false}}));
   EXPECT_EQ(store->get("window_fullscreen"), (json{{"fullscreen", false}}));
   ASSERT_TRUE(writes_.wait_for(1));
-  EXPECT_TRUE(writes_.entries()[0].outcome.succeeded);
+  EXPECT_TRUE(writes_.entries()[0].outcome.succeeded());
 }
 
 TEST_F(StateStoreTest, ReplacingTheFileLeavesNoTemporaryFileAndKeepsItsMode) {
