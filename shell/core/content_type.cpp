@@ -168,9 +168,7 @@ std::optional<std::string_view> sniff_content_type(std::string_view content) {
 
 std::string_view content_type_for(std::string_view requested_path, std::string_view content) {
   if (requested_path.ends_with(".svg")) return "image/svg+xml";
-  if (const auto sniffed = sniff_content_type(content); sniffed && *sniffed != "text/plain") {
-    return *sniffed;
-  }
+  if (const auto sniffed = sniff_content_type(content)) return *sniffed;
   return type_from_extension(requested_path);
 }
 

@@ -53,9 +53,6 @@ bool ProgramCriterion::matches(std::optional<std::string_view> program) const {
   return false;
 }
 
-UrlScope::UrlScope(std::vector<UrlScopeEntry> allow, std::vector<UrlScopeEntry> deny)
-    : allow_(std::move(allow)), deny_(std::move(deny)) {}
-
 UrlScope UrlScope::from_scopes(std::initializer_list<const Scope*> scopes) {
   UrlScope result;
   for (const Scope* scope : scopes) {

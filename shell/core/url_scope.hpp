@@ -32,7 +32,6 @@ struct UrlScopeEntry {
 class UrlScope {
  public:
   UrlScope() = default;
-  UrlScope(std::vector<UrlScopeEntry> allow, std::vector<UrlScopeEntry> deny);
 
   // Joins the scopes' values into one allow and one deny list; null scopes are skipped. A value is
   //   { "url": "<glob>" }                      opened with the default handler only
@@ -43,9 +42,6 @@ class UrlScope {
 
   // nullopt when `url` may be opened (with `program`, when one is named), else the refusal text.
   std::optional<std::string> check(std::string_view url, std::optional<std::string_view> program) const;
-
-  const std::vector<UrlScopeEntry>& allow() const { return allow_; }
-  const std::vector<UrlScopeEntry>& deny() const { return deny_; }
 
  private:
   std::vector<UrlScopeEntry> allow_;
