@@ -9,24 +9,16 @@
 #include <memory>
 #include <utility>
 
+#include "core/ascii.hpp"
 #include "core/content_type.hpp"
 
 namespace pelto {
 namespace {
 
-bool is_scheme(std::string_view text) {
-  const auto scheme_char = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
-           c == '-' || c == '.';
-  };
-  return !text.empty() && ((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z')) &&
-         std::all_of(text.begin(), text.end(), scheme_char);
-}
-
 // "scheme://authority/path" -> "/path"; "scheme://authority" -> ""; anything else is a path already.
 std::string_view path_after_origin(std::string_view address) {
   const std::size_t separator = address.find("://");
-  if (separator == std::string_view::npos || !is_scheme(address.substr(0, separator))) return address;
+  if (separator == std::string_view::npos || !ascii::is_url_scheme(address.substr(0, separator))) return address;
   const std::size_t path_start = address.find('/', separator + 3);
   return path_start == std::string_view::npos ? std::string_view{} : address.substr(path_start);
 }

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 
+#include "core/ascii.hpp"
+
 namespace pelto {
 namespace {
 
@@ -92,14 +94,6 @@ std::optional<std::string_view> sniff_bmp(std::string_view content) {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool starts_with_ignoring_case(std::string_view text, std::string_view upper_prefix) {
-  return text.size() >= upper_prefix.size() &&
-         std::equal(upper_prefix.begin(), upper_prefix.end(), text.begin(),
-                    [](char want, char got) { return want == ascii_upper(got); });
-}
-
 constexpr std::array html_openers{
     "<!DOCTYPE HTML"sv, "<HTML"sv, "<HEAD"sv,  "<SCRIPT"sv, "<IFRAME"sv, "<H1"sv,   "<DIV"sv, "<FONT"sv,
     "<TABLE"sv,         "<A"sv,    "<STYLE"sv, "<TITLE"sv,  "<B"sv,      "<BODY"sv, "<BR"sv,  "<P"sv,
@@ -111,7 +105,7 @@ std::optional<std::string_view> sniff_markup(std::string_view content) {
   if (text.starts_with("<!--")) return "text/html";
   for (const std::string_view opener : html_openers) {
     // The tag must end right after its name, so that "<Body" counts and "<Bogus" does not.
-    if (starts_with_ignoring_case(text, opener) && text.size() > opener.size() &&
+    if (ascii::starts_with_ignoring_case(text, opener) && text.size() > opener.size() &&
         (is_space(text[opener.size()]) || text[opener.size()] == '>')) {
       return "text/html";
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ascii.hpp"
 #include "core/error.hpp"
 
 namespace pelto {
@@ -95,18 +96,8 @@ void read_theme(const Json& value, std::string_view key, WindowDescription& out)
   }
 }
 
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  }
-  return true;
-}
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 bool is_host_char(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '.' || c == '_' || c == '~';
+  return ascii::is_alnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
 }
 
 bool is_ipv6_char(char c) {
@@ -117,9 +108,9 @@ bool is_ipv6_char(char c) {
 // would be dropped without a word; refuse it instead.
 bool is_proxy_url(std::string_view url) {
   std::string_view rest;
-  if (starts_with_ignoring_case(url, "http://")) {
+  if (ascii::starts_with_ignoring_case(url, "http://")) {
     rest = url.substr(7);
-  } else if (starts_with_ignoring_case(url, "socks5://")) {
+  } else if (ascii::starts_with_ignoring_case(url, "socks5://")) {
     rest = url.substr(9);
   } else {
     return false;
@@ -144,7 +135,7 @@ bool is_proxy_url(std::string_view url) {
   if (port.empty() || port.size() > 5) return false;
   unsigned number = 0;
   for (const char c : port) {
-    if (!is_digit(c)) return false;
+    if (!ascii::is_digit(c)) return false;
     number = number * 10 + static_cast<unsigned>(c - '0');
   }
   return number >= 1 && number <= 65535;
@@ -338,7 +329,7 @@ bool is_kebab_form(std::string_view key, std::string_view camel) {
   for (const char c : camel) {
     if (std::isupper(static_cast<unsigned char>(c)) != 0) {
       if (k + 1 >= key.size() || key[k] != '-') return false;
-      if (key[k + 1] != static_cast<char>(std::tolower(static_cast<unsigned char>(c)))) return false;
+      if (key[k + 1] != ascii::to_lower(c)) return false;
       k += 2;
     } else {
       if (k >= key.size() || key[k] != c) return false;
