@@ -1,5 +1,7 @@
 #include "core/store_text.hpp"
 
+#include "core/json_text.hpp"
+
 namespace pelto {
 namespace {
 
@@ -35,10 +37,7 @@ std::string to_store_text(const nlohmann::json& object) {
 }
 
 std::optional<nlohmann::json> parse_store_text(std::string_view text) {
-  // The parser below skips a byte order mark on its own; here it counts as foreign text.
-  if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
-  // The parser takes a NUL byte for the end of input; valid JSON text never holds one.
-  if (text.find('\0') != std::string_view::npos) return std::nullopt;
+  if (json_text_problem(text)) return std::nullopt;
   if (nesting_exceeds(text, kStoreTextMaxDepth)) return std::nullopt;
   nlohmann::json value = nlohmann::json::parse(text.begin(), text.end(), nullptr,
                                                /*allow_exceptions=*/false, /*ignore_comments=*/false);

@@ -11,6 +11,7 @@
 
 #include "core/ascii.hpp"
 #include "core/error.hpp"
+#include "core/json_text.hpp"
 
 namespace pelto {
 namespace {
@@ -359,14 +360,8 @@ std::string without_exception_tag(const char* what) {
 // Parses the text and lists the object's own keys in the order written: the parsed object keeps
 // only the last of two equal keys, so repeats are visible only here.
 Json parse_object(std::string_view text, std::vector<std::string>& keys) {
-  constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-  if (text.starts_with(byte_order_mark)) {
-    throw Error("invalid window description: the text begins with a byte order mark");
-  }
-  // The JSON reader takes a NUL byte for the end of input and would ignore whatever follows it.
-  if (text.find('\0') != std::string_view::npos) {
-    throw Error("invalid window description: the text contains a NUL byte");
-  }
+  if (const auto problem = json_text_problem(text))
+    throw Error("invalid window description: " + std::string(*problem));
 
   const auto collect_keys = [&keys](int depth, Json::parse_event_t event, Json& parsed) {
     if (depth == 1 && event == Json::parse_event_t::key) keys.push_back(parsed.get<std::string>());
