@@ -11,6 +11,7 @@
 
 #include "core/ascii.hpp"
 #include "core/content_type.hpp"
+#include "core/utf8.hpp"
 
 namespace pelto {
 namespace {
@@ -44,50 +45,15 @@ std::string percent_decode(std::string_view text) {
   return out;
 }
 
-// How many bytes of a well-formed sequence start at `bytes`; 0 when the lead byte cannot start one.
-// `second_low`/`second_high` narrow the first continuation byte, which rules out overlong forms,
-// surrogates and code points above U+10FFFF.
-struct Utf8Lead {
-  std::size_t length;
-  unsigned char second_low;
-  unsigned char second_high;
-};
-
-Utf8Lead classify_lead(unsigned char lead) {
-  if (lead < 0x80) return {1, 0, 0};
-  if (lead >= 0xC2 && lead <= 0xDF) return {2, 0x80, 0xBF};
-  if (lead == 0xE0) return {3, 0xA0, 0xBF};
-  if (lead == 0xED) return {3, 0x80, 0x9F};
-  if (lead >= 0xE1 && lead <= 0xEF) return {3, 0x80, 0xBF};
-  if (lead == 0xF0) return {4, 0x90, 0xBF};
-  if (lead >= 0xF1 && lead <= 0xF3) return {4, 0x80, 0xBF};
-  if (lead == 0xF4) return {4, 0x80, 0x8F};
-  return {0, 0, 0};
-}
-
 // Each maximal ill-formed part becomes one U+FFFD, the usual lossy decoding.
 std::string replace_invalid_utf8(std::string_view bytes) {
   static constexpr std::string_view replacement = "\xEF\xBF\xBD";
   std::string out;
   out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const Utf8Lead lead = classify_lead(static_cast<unsigned char>(bytes[i]));
-    std::size_t valid = lead.length == 0 ? 0 : 1;
-    while (valid > 0 && valid < lead.length && i + valid < bytes.size()) {
-      const auto next = static_cast<unsigned char>(bytes[i + valid]);
-      const unsigned char low = valid == 1 ? lead.second_low : 0x80;
-      const unsigned char high = valid == 1 ? lead.second_high : 0xBF;
-      if (next < low || next > high) break;
-      ++valid;
-    }
-    if (valid != 0 && valid == lead.length) {
-      out.append(bytes.substr(i, valid));
-      i += valid;
-    } else {
-      out.append(replacement);
-      i += valid == 0 ? 1 : valid;
-    }
+  for (std::size_t i = 0; i < bytes.size();) {
+    const utf8::Step step = utf8::next(bytes, i);
+    out.append(step.valid ? bytes.substr(i, step.length) : replacement);
+    i += step.length;
   }
   return out;
 }

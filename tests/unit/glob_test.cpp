@@ -57,7 +57,11 @@ INSTANTIATE_TEST_SUITE_P(SingleCharacter, GlobMatch,
                                                   "b",
                                                   true},
                                          GlobCase{"\xC3\x83", "\xC3", false},
-                                         GlobCase{"?", "\xE2\x82", false}));
+                                         GlobCase{"?", "\xE2\x82", false},
+                                         // Overlong forms and surrogates are stray bytes, one each.
+                                         GlobCase{"?", "\xC0\xAF", false}, GlobCase{"??", "\xC0\xAF", true},
+                                         GlobCase{"?", "\xED\xA0\x80", false},
+                                         GlobCase{"???", "\xED\xA0\x80", true}));
 
 INSTANTIATE_TEST_SUITE_P(Classes, GlobMatch,
                          testing::Values(GlobCase{"[abc]x", "bx", true}, GlobCase{"[abc]x", "dx", false},
