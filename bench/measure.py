@@ -40,6 +40,9 @@ import threading
 import time
 from pathlib import Path
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from harness import Display  # noqa: E402  (the end-to-end tests' Xvfb + openbox display)
+
 PAGE_SIZE = os.sysconf("SC_PAGE_SIZE")
 PFN_MASK = (1 << 55) - 1
 PRESENT = 1 << 63
@@ -181,39 +184,6 @@ class Site:
         self.server.server_close()
 
 
-class Display:
-    """An Xvfb server with openbox on it."""
-
-    def __enter__(self):
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as reader:
-            self.name = ":" + reader.readline().strip()
-        self.env = dict(os.environ, DISPLAY=self.name)
-        self.env.pop("WAYLAND_DISPLAY", None)
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 20
-        while "_NET_SUPPORTING_WM_CHECK(WINDOW)" not in subprocess.run(
-                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True,
-                text=True).stdout:
-            if time.monotonic() > deadline:
-                raise RuntimeError("the window manager did not start")
-            time.sleep(0.05)
-        return self
-
-    def __exit__(self, *exc):
-        for process in (self.wm, self.xvfb):
-            process.terminate()
-            try:
-                process.wait(5)
-            except subprocess.TimeoutExpired:
-                process.kill()
-
-
 # --- process tree and its physical pages -------------------------------------------------------
 
 def stat_fields(pid):
@@ -319,8 +289,13 @@ def tree_memory(root):
         processes.append({"pid": pid, "name": name, "pages": own})
     if owners and len(owners) == 1 and 0 in owners:
         raise RuntimeError("page frame numbers read as 0: run as root")
+    unique = {}
+    for pids in owners.values():
+        if len(pids) == 1:
+            (only,) = pids
+            unique[only] = unique.get(only, 0) + 1
     for process in processes:
-        process["unique"] = sum(1 for pids in owners.values() if pids == {process["pid"]})
+        process["unique"] = unique.get(process["pid"], 0)
     by_label = {}
     for label in labels.values():
         by_label[label] = by_label.get(label, 0) + 1
