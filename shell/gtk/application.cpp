@@ -108,12 +108,6 @@ std::vector<std::string_view> App::service_scripts() const {
   return scripts;
 }
 
-Service* App::service(std::string_view name) const {
-  for (const auto& service : services_)
-    if (service->name() == name) return service.get();
-  return nullptr;
-}
-
 Window& App::adopt_window(std::unique_ptr<Window> window) {
   windows_.push_back(std::move(window));
   return *windows_.back();
@@ -125,15 +119,12 @@ Window* App::window(std::string_view label) const {
   return nullptr;
 }
 
-void App::listen(EventListener listener) { listeners_.push_back(std::move(listener)); }
-
 void App::page_unlisten(const std::string& event) {
   auto it = page_listeners_.find(event);
   if (it != page_listeners_.end() && --it->second <= 0) page_listeners_.erase(it);
 }
 
 void App::emit(std::string_view event, const nlohmann::json& payload) {
-  for (const auto& listener : listeners_) listener(event, payload);
   if (!page_listeners_.contains(event)) return;
   const std::string script =
       "window.__pelto_bridge && window.__pelto_bridge.deliver(" +

@@ -80,24 +80,19 @@ class App {
 
   // Page scripts of every service, in registration order.
   std::vector<std::string_view> service_scripts() const;
-  Service* service(std::string_view name) const;
 
   Window& adopt_window(std::unique_ptr<Window> window);
   Window* window(std::string_view label) const;
   const std::vector<std::unique_ptr<Window>>& windows() const { return windows_; }
 
-  // Sends an event to every page that listens for it and to native listeners.
+  // Sends an event to every page that listens for it.
   void emit(std::string_view event, const nlohmann::json& payload);
-  using EventListener = std::function<void(std::string_view event, const nlohmann::json& payload)>;
-  void listen(EventListener listener);
   // Pages ask for events through the bridge; only events some page listens for are sent into
   // pages, so a burst of events nobody listens for costs no page work.
   void page_listen(std::string event) { ++page_listeners_[std::move(event)]; }
   void page_unlisten(const std::string& event);
-  // Whether anything, native or page, would receive `event`.
-  bool has_listeners(std::string_view event) const {
-    return !listeners_.empty() || page_listeners_.contains(event);
-  }
+  // Whether some page would receive `event`.
+  bool has_listeners(std::string_view event) const { return page_listeners_.contains(event); }
 
   // The origin that may read what the local origin serves: that of the first window's start address.
   const std::string& local_pages_reader() const { return local_pages_reader_; }
@@ -117,7 +112,6 @@ class App {
   std::unique_ptr<WebContext> web_context_;
   std::unique_ptr<CommandRegistry> commands_;
   std::vector<std::unique_ptr<Window>> windows_;
-  std::vector<EventListener> listeners_;
   std::map<std::string, int, std::less<>> page_listeners_;
   GMenuModel* menu_ = nullptr;
   std::string local_pages_reader_;

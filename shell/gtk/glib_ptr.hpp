@@ -3,24 +3,16 @@
 #include <glib-object.h>
 
 #include <memory>
-#include <string>
 #include <utility>
-
-#include "core/error.hpp"
 
 namespace pelto {
 
-// Owns one reference to a GObject. adopt() takes a reference the caller already owns;
-// ref() adds one of its own.
+// Owns one reference to a GObject. adopt() takes a reference the caller already owns.
 template <typename T>
 class GObjectPtr {
  public:
   GObjectPtr() = default;
   static GObjectPtr adopt(T* object) { return GObjectPtr(object); }
-  static GObjectPtr ref(T* object) {
-    if (object) g_object_ref(object);
-    return GObjectPtr(object);
-  }
   GObjectPtr(const GObjectPtr& other) : object_(other.object_) {
     if (object_) g_object_ref(object_);
   }
@@ -50,15 +42,5 @@ struct GErrorDeleter {
   void operator()(GError* e) const { g_error_free(e); }
 };
 using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
-
-// Turns a set GError into pelto::Error, freeing it. `what` names the failed operation.
-[[noreturn]] inline void throw_gerror(std::string what, GError* error) {
-  GErrorPtr owned(error);
-  if (owned) {
-    what += ": ";
-    what += owned->message;
-  }
-  throw Error(what);
-}
 
 }  // namespace pelto

@@ -15,8 +15,7 @@ UserDirs UserDirs::for_identifier(const std::string& identifier) {
           std::filesystem::path(g_get_user_cache_dir()) / identifier};
 }
 
-WebContext::WebContext(App& app)
-    : app_(app), dirs_(UserDirs::for_identifier(app.context().config.identifier)) {
+WebContext::WebContext(App& app) : dirs_(UserDirs::for_identifier(app.context().config.identifier)) {
   auto data_dir = dirs_.data.string();
   auto cache_dir = dirs_.cache.string();
   auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(
@@ -33,7 +32,7 @@ WebContext::WebContext(App& app)
   webkit_web_context_set_sandbox_enabled(context_, TRUE);
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_WEB_BROWSER);
 
-  register_scheme_handlers(app_, context_);
+  register_scheme_handlers(app, context_);
 }
 
 WebContext::~WebContext() {

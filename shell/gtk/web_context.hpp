@@ -35,7 +35,6 @@ class WebContext {
   const UserDirs& dirs() const { return dirs_; }
 
  private:
-  App& app_;
   UserDirs dirs_;
   WebKitWebContext* context_ = nullptr;
 };

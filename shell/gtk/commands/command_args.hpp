@@ -15,7 +15,6 @@ class CommandArgs {
  public:
   CommandArgs(std::string_view command, const nlohmann::json& args) : command_(command), args_(args) {}
 
-  std::string_view command() const { return command_; }
   // The value under `key`, or null when it is absent.
   const nlohmann::json& value(std::string_view key) const;
   bool has(std::string_view key) const { return !value(key).is_null(); }

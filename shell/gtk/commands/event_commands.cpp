@@ -25,7 +25,7 @@ std::string event_name(const CommandArgs& args) {
 
 std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-// Into one window's page only; other windows and native listeners do not hear it.
+// Into one window's page only; other windows do not hear it.
 void deliver_to(Window& window, const std::string& event, const json& payload) {
   if (!window.web_view()) return;
   const std::string script =

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "core/error.hpp"
 #include "core/path_rules.hpp"
 #include "gtk/application.hpp"
 #include "gtk/bridge.hpp"
