@@ -126,14 +126,15 @@ void App::page_unlisten(const std::string& event) {
 
 void App::emit(std::string_view event, const nlohmann::json& payload) {
   if (!page_listeners_.contains(event)) return;
-  const std::string script =
-      "window.__pelto_bridge && window.__pelto_bridge.deliver(" +
-      nlohmann::json(event).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "," +
-      payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ");";
-  for (const auto& window : windows_)
-    if (window->web_view())
-      webkit_web_view_evaluate_javascript(window->web_view(), script.c_str(), static_cast<gssize>(script.size()),
-                                          nullptr, nullptr, nullptr, nullptr, nullptr);
+  for (const auto& window : windows_) deliver(*window, event, payload);
+}
+
+void App::deliver(Window& window, std::string_view event, const nlohmann::json& payload) {
+  if (!window.web_view()) return;
+  const std::string script = "window.__pelto_bridge && window.__pelto_bridge.deliver(" + page_json(event) +
+                             "," + page_json(payload) + ");";
+  webkit_web_view_evaluate_javascript(window.web_view(), script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 void App::set_menu(GMenuModel* menu) {

@@ -87,6 +87,8 @@ class App {
 
   // Sends an event to every page that listens for it.
   void emit(std::string_view event, const nlohmann::json& payload);
+  // Sends an event into one window's page only.
+  void deliver(Window& window, std::string_view event, const nlohmann::json& payload);
   // Pages ask for events through the bridge; only events some page listens for are sent into
   // pages, so a burst of events nobody listens for costs no page work.
   void page_listen(std::string event) { ++page_listeners_[std::move(event)]; }

@@ -48,7 +48,7 @@ Reply& Reply::operator=(Reply&&) noexcept = default;
 Reply::~Reply() { settle(state_, 500, "the command ended without a reply", "text/plain"); }
 
 void Reply::resolve(const nlohmann::json& value) {
-  settle(state_, 200, value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
+  settle(state_, 200, page_json(value), "application/json");
 }
 
 void Reply::reject(std::string message) { settle(state_, 400, std::move(message), "text/plain"); }
@@ -77,6 +77,10 @@ void CommandRegistry::dispatch(std::string_view command, const nlohmann::json& a
   } catch (const std::exception& e) {
     reply.reject(e.what());
   }
+}
+
+std::string page_json(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void run_on_worker(std::function<void()> work) {

@@ -51,6 +51,9 @@ class CommandRegistry {
   CommandJudge judge_;
 };
 
+// `value` as compact JSON text for a page; text that is not UTF-8 is replaced, never refused.
+std::string page_json(const nlohmann::json& value);
+
 // Runs `work` on a worker thread; its Reply may be settled there.
 void run_on_worker(std::function<void()> work);
 

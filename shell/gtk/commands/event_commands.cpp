@@ -1,4 +1,4 @@
-#include <webkit2/webkit2.h>
+#include <glib.h>
 
 #include <algorithm>
 
@@ -6,7 +6,6 @@
 #include "gtk/bridge.hpp"
 #include "gtk/commands/command_args.hpp"
 #include "gtk/commands/command_families.hpp"
-#include "gtk/window.hpp"
 
 namespace pelto {
 namespace {
@@ -21,17 +20,6 @@ std::string event_name(const CommandArgs& args) {
   });
   if (!plain) args.fail("an event name holds only letters, digits, \"-\", \"/\", \":\" and \"_\"");
   return name;
-}
-
-std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
-
-// Into one window's page only; other windows do not hear it.
-void deliver_to(Window& window, const std::string& event, const json& payload) {
-  if (!window.web_view()) return;
-  const std::string script =
-      "window.__pelto_bridge && window.__pelto_bridge.deliver(" + dump(event) + "," + dump(payload) + ");";
-  webkit_web_view_evaluate_javascript(window.web_view(), script.c_str(), static_cast<gssize>(script.size()),
-                                      nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace
@@ -51,7 +39,7 @@ void register_event_commands(App& app) {
     if (target == "*") {
       app.emit(event, a.value("payload"));
     } else if (Window* window = app.window(target)) {
-      deliver_to(*window, event, a.value("payload"));
+      app.deliver(*window, event, a.value("payload"));
     }
     reply.resolve();
   });
