@@ -389,8 +389,14 @@ std::vector<MonitorInfo> Window::monitors() const {
 
 std::optional<MonitorInfo> Window::current_monitor() const {
   GdkWindow* gdk = gtk_widget_get_window(window_);
-  GdkDisplay* display = gtk_widget_get_display(window_);
-  GdkMonitor* monitor = gdk ? gdk_display_get_monitor_at_window(display, gdk) : gdk_display_get_primary_monitor(display);
+  if (!gdk) return primary_monitor();
+  GdkMonitor* monitor = gdk_display_get_monitor_at_window(gtk_widget_get_display(window_), gdk);
+  if (!monitor) return std::nullopt;
+  return describe(monitor);
+}
+
+std::optional<MonitorInfo> Window::primary_monitor() const {
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(gtk_widget_get_display(window_));
   if (!monitor) return std::nullopt;
   return describe(monitor);
 }

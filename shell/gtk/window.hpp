@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,7 @@ class Window {
 
   std::vector<MonitorInfo> monitors() const;
   std::optional<MonitorInfo> current_monitor() const;
+  std::optional<MonitorInfo> primary_monitor() const;
 
   void on_event(EventListener listener) { listeners_.push_back(std::move(listener)); }
 

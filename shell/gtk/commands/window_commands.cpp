@@ -1,5 +1,6 @@
 #include <gtk/gtk.h>
 
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -18,28 +19,21 @@ using nlohmann::json;
 json position_json(std::int64_t x, std::int64_t y) { return {{"x", x}, {"y", y}}; }
 json size_json(std::int64_t width, std::int64_t height) { return {{"width", width}, {"height", height}}; }
 
-json rect_json(const GdkRectangle& r, int scale) {
-  return {{"position", position_json(std::int64_t{r.x} * scale, std::int64_t{r.y} * scale)},
-          {"size", size_json(std::int64_t{r.width} * scale, std::int64_t{r.height} * scale)}};
+json rect_json(const PhysicalRect& r) {
+  return {{"position", position_json(r.x, r.y)}, {"size", size_json(r.width, r.height)}};
 }
 
 // Monitors in physical pixels, as every other geometry crossing the bridge.
-json monitor_json(GdkMonitor* monitor) {
+json monitor_json(const std::optional<MonitorInfo>& monitor) {
   if (!monitor) return nullptr;
-  GdkRectangle bounds, area;
-  gdk_monitor_get_geometry(monitor, &bounds);
-  gdk_monitor_get_workarea(monitor, &area);
-  const int scale = gdk_monitor_get_scale_factor(monitor);
-  const char* model = gdk_monitor_get_model(monitor);
-  json result = rect_json(bounds, scale);
-  result["name"] = model ? model : "";
-  result["workArea"] = rect_json(area, scale);
-  result["scaleFactor"] = scale;
+  json result = rect_json(monitor->bounds);
+  result["name"] = monitor->name;
+  result["workArea"] = rect_json(monitor->work_area);
+  result["scaleFactor"] = monitor->scale_factor;
   return result;
 }
 
 GtkWidget* widget(const Window& window) { return GTK_WIDGET(window.gtk_window()); }
-GdkDisplay* display(const Window& window) { return gtk_widget_get_display(widget(window)); }
 
 unsigned gdk_state(const Window& window) {
   GdkWindow* gdk = gtk_widget_get_window(widget(window));
@@ -55,21 +49,17 @@ std::string theme(const Window& window) {
 }
 
 json monitor_from_point(const Window& window, std::int64_t x, std::int64_t y) {
-  GdkDisplay* d = display(window);
-  for (int i = 0, n = gdk_display_get_n_monitors(d); i < n; ++i) {
-    GdkMonitor* monitor = gdk_display_get_monitor(d, i);
-    GdkRectangle r;
-    gdk_monitor_get_geometry(monitor, &r);
-    const std::int64_t s = gdk_monitor_get_scale_factor(monitor);
-    if (x >= r.x * s && x < (std::int64_t{r.x} + r.width) * s && y >= r.y * s &&
-        y < (std::int64_t{r.y} + r.height) * s)
+  for (const auto& monitor : window.monitors()) {
+    const PhysicalRect& r = monitor.bounds;
+    if (x >= r.x && x < r.x + std::int64_t{r.width} && y >= r.y && y < r.y + std::int64_t{r.height})
       return monitor_json(monitor);
   }
   return nullptr;
 }
 
 json cursor_position(const Window& window) {
-  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display(window)));
+  GdkDisplay* display = gtk_widget_get_display(widget(window));
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
   int x = 0, y = 0;
   if (pointer) gdk_device_get_position(pointer, nullptr, &x, &y);
   const int s = window.scale_factor();
@@ -83,17 +73,11 @@ const std::pair<const char*, WindowCommand> queries[] = {
     {"available_monitors",
      [](App&, Window& w, const CommandArgs&) {
        json monitors = json::array();
-       GdkDisplay* d = display(w);
-       for (int i = 0, n = gdk_display_get_n_monitors(d); i < n; ++i)
-         monitors.push_back(monitor_json(gdk_display_get_monitor(d, i)));
+       for (const auto& monitor : w.monitors()) monitors.push_back(monitor_json(monitor));
        return monitors;
      }},
     {"current_monitor",
-     [](App&, Window& w, const CommandArgs&) {
-       GdkWindow* gdk = gtk_widget_get_window(widget(w));
-       return monitor_json(gdk ? gdk_display_get_monitor_at_window(display(w), gdk)
-                               : gdk_display_get_primary_monitor(display(w)));
-     }},
+     [](App&, Window& w, const CommandArgs&) { return monitor_json(w.current_monitor()); }},
     {"cursor_position", [](App&, Window& w, const CommandArgs&) { return cursor_position(w); }},
     {"get_all_windows",
      [](App& app, Window&, const CommandArgs&) {
@@ -158,9 +142,7 @@ const std::pair<const char*, WindowCommand> queries[] = {
        return size_json(s.width, s.height);
      }},
     {"primary_monitor",
-     [](App&, Window& w, const CommandArgs&) {
-       return monitor_json(gdk_display_get_primary_monitor(display(w)));
-     }},
+     [](App&, Window& w, const CommandArgs&) { return monitor_json(w.primary_monitor()); }},
     {"scale_factor", [](App&, Window& w, const CommandArgs&) -> json { return w.scale_factor(); }},
     {"theme", [](App&, Window& w, const CommandArgs&) -> json { return theme(w); }},
     {"title", [](App&, Window& w, const CommandArgs&) -> json { return w.title(); }},
