@@ -130,7 +130,6 @@ void App::emit(std::string_view event, const nlohmann::json& payload) {
 }
 
 void App::deliver(Window& window, std::string_view event, const nlohmann::json& payload) {
-  if (!window.web_view()) return;
   const std::string script = "window.__pelto_bridge && window.__pelto_bridge.deliver(" + page_json(event) +
                              "," + page_json(payload) + ");";
   webkit_web_view_evaluate_javascript(window.web_view(), script.c_str(), static_cast<gssize>(script.size()),
@@ -143,16 +142,20 @@ void App::set_menu(GMenuModel* menu) {
 }
 
 void App::window_destroyed(Window* window) {
+  auto it = std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w.get() == window; });
+  if (it != windows_.end()) {
+    closing_.push_back(std::move(*it));
+    windows_.erase(it);
+  }
   // The window's own signal handler is still on the stack: drop it once the loop is idle.
   g_idle_add(
       [](gpointer data) {
         auto* self = static_cast<App*>(data);
-        std::erase_if(self->windows_, [](const auto& w) { return w->gtk_window() == nullptr; });
+        self->closing_.clear();
         if (self->windows_.empty()) self->exit();
         return G_SOURCE_REMOVE;
       },
       this);
-  (void)window;
 }
 
 void App::exit() {

@@ -82,6 +82,7 @@ class App {
   std::vector<std::string_view> service_scripts() const;
 
   Window& adopt_window(std::unique_ptr<Window> window);
+  // Open windows only: a destroyed window leaves these at once.
   Window* window(std::string_view label) const;
   const std::vector<std::unique_ptr<Window>>& windows() const { return windows_; }
 
@@ -114,6 +115,8 @@ class App {
   std::unique_ptr<WebContext> web_context_;
   std::unique_ptr<CommandRegistry> commands_;
   std::vector<std::unique_ptr<Window>> windows_;
+  // Destroyed windows, kept until the loop is idle: their destroy handler is still running.
+  std::vector<std::unique_ptr<Window>> closing_;
   std::map<std::string, int, std::less<>> page_listeners_;
   GMenuModel* menu_ = nullptr;
   std::string local_pages_reader_;

@@ -214,8 +214,9 @@ void Window::connect_signals() {
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, Window* self) {
                      self->window_ = nullptr;
                      self->web_view_ = nullptr;
-                     self->dispatch(window_event::Destroyed{});
+                     // Off the open windows first, so that no listener reaches this one through the app.
                      self->app_.window_destroyed(self);
+                     self->dispatch(window_event::Destroyed{});
                    }),
                    this);
   // A crashed page process leaves the last frame on screen and nothing responds: load the page again.

@@ -19,7 +19,7 @@ using nlohmann::json;
 Window& target_webview(App& app, const CommandArgs& args, const Caller& caller) {
   const std::string label = args.optional_string("label").value_or(caller.webview);
   Window* window = app.window(label);
-  if (!window || !window->web_view()) args.fail("there is no web view labelled \"" + label + "\"");
+  if (!window) args.fail("there is no web view labelled \"" + label + "\"");
   return *window;
 }
 
@@ -30,8 +30,7 @@ const std::pair<const char*, WebviewCommand> webview_commands[] = {
      [](App& app, Window&, const CommandArgs&) {
        json views = json::array();
        for (const auto& window : app.windows())
-         if (window->web_view())
-           views.push_back({{"label", window->label()}, {"windowLabel", window->label()}});
+         views.push_back({{"label", window->label()}, {"windowLabel", window->label()}});
        return views;
      }},
     // Where the web view sits in its window's client area.

@@ -82,8 +82,7 @@ const std::pair<const char*, WindowCommand> queries[] = {
     {"get_all_windows",
      [](App& app, Window&, const CommandArgs&) {
        json labels = json::array();
-       for (const auto& window : app.windows())
-         if (window->gtk_window()) labels.push_back(window->label());
+       for (const auto& window : app.windows()) labels.push_back(window->label());
        return labels;
      }},
     {"inner_position",
@@ -242,7 +241,7 @@ const std::pair<const char*, WindowCommand> actions[] = {
 Window& target_window(App& app, const CommandArgs& args, const Caller& caller) {
   const std::string label = args.optional_string("label").value_or(caller.window);
   Window* window = app.window(label);
-  if (!window || !window->gtk_window()) args.fail("there is no window labelled \"" + label + "\"");
+  if (!window) args.fail("there is no window labelled \"" + label + "\"");
   return *window;
 }
 
