@@ -9,6 +9,7 @@
 #include "gtk/bridge.hpp"
 #include "gtk/commands/command_args.hpp"
 #include "gtk/commands/command_families.hpp"
+#include "gtk/commands/command_table.hpp"
 #include "gtk/commands/resource_table.hpp"
 
 namespace pelto {
@@ -188,12 +189,9 @@ constexpr const char* on_screen_only[] = {
 }  // namespace
 
 void register_menu_commands(App& app, std::shared_ptr<ResourceTable> resources) {
-  for (const auto& [name, command] : menu_commands) {
-    std::string id = std::string("menu.") + name;
-    app.commands().add(id, [resources, id, run = command](const json& args, const Caller&, Reply& reply) {
-      reply.resolve(run(*resources, CommandArgs(id, args)));
-    });
-  }
+  add_command_table(
+      app.commands(), "menu", menu_commands,
+      [resources](MenuCommand run, const CommandArgs& args, const Caller&) { return run(*resources, args); });
   for (const char* name : on_screen_only) {
     std::string id = std::string("menu.") + name;
     app.commands().add(id, [id](const json& args, const Caller&, Reply&) {

@@ -9,6 +9,7 @@
 #include "gtk/bridge.hpp"
 #include "gtk/commands/command_args.hpp"
 #include "gtk/commands/command_families.hpp"
+#include "gtk/commands/command_table.hpp"
 #include "gtk/glib_ptr.hpp"
 
 namespace pelto {
@@ -83,13 +84,9 @@ const std::pair<const char*, PathCommand> path_commands[] = {
 }  // namespace
 
 void register_path_commands(App& app) {
-  for (const auto& [name, command] : path_commands) {
-    std::string id = std::string("path.") + name;
-    app.commands().add(id,
-                       [&app, id, run = command](const nlohmann::json& args, const Caller&, Reply& reply) {
-                         reply.resolve(run(app, CommandArgs(id, args)));
-                       });
-  }
+  add_command_table(
+      app.commands(), "path", path_commands,
+      [&app](PathCommand run, const CommandArgs& args, const Caller&) { return run(app, args); });
 }
 
 }  // namespace pelto

@@ -8,6 +8,7 @@
 #include "gtk/bridge.hpp"
 #include "gtk/commands/command_args.hpp"
 #include "gtk/commands/command_families.hpp"
+#include "gtk/commands/command_table.hpp"
 #include "gtk/window.hpp"
 
 namespace pelto {
@@ -66,13 +67,10 @@ const std::pair<const char*, WebviewCommand> webview_commands[] = {
 }  // namespace
 
 void register_webview_commands(App& app) {
-  for (const auto& [name, command] : webview_commands) {
-    std::string id = std::string("webview.") + name;
-    app.commands().add(id, [&app, id, run = command](const json& args, const Caller& caller, Reply& reply) {
-      const CommandArgs a(id, args);
-      reply.resolve(run(app, target_webview(app, a, caller), a));
-    });
-  }
+  add_command_table(app.commands(), "webview", webview_commands,
+                    [&app](WebviewCommand run, const CommandArgs& args, const Caller& caller) {
+                      return run(app, target_webview(app, args, caller), args);
+                    });
 }
 
 }  // namespace pelto

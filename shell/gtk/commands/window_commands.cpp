@@ -1,7 +1,6 @@
 #include <gtk/gtk.h>
 
 #include <optional>
-#include <span>
 #include <string>
 #include <utility>
 
@@ -9,6 +8,7 @@
 #include "gtk/bridge.hpp"
 #include "gtk/commands/command_args.hpp"
 #include "gtk/commands/command_families.hpp"
+#include "gtk/commands/command_table.hpp"
 #include "gtk/window.hpp"
 
 namespace pelto {
@@ -245,21 +245,14 @@ Window& target_window(App& app, const CommandArgs& args, const Caller& caller) {
   return *window;
 }
 
-void add_all(App& app, std::span<const std::pair<const char*, WindowCommand>> commands) {
-  for (const auto& [name, command] : commands) {
-    std::string id = std::string("window.") + name;
-    app.commands().add(id, [&app, id, run = command](const json& args, const Caller& caller, Reply& reply) {
-      const CommandArgs a(id, args);
-      reply.resolve(run(app, target_window(app, a, caller), a));
-    });
-  }
-}
-
 }  // namespace
 
 void register_window_commands(App& app) {
-  add_all(app, queries);
-  add_all(app, actions);
+  const auto on_target = [&app](WindowCommand run, const CommandArgs& args, const Caller& caller) {
+    return run(app, target_window(app, args, caller), args);
+  };
+  add_command_table(app.commands(), "window", queries, on_target);
+  add_command_table(app.commands(), "window", actions, on_target);
 }
 
 }  // namespace pelto
