@@ -2,7 +2,9 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gtk/application.hpp"
@@ -45,16 +47,22 @@ json describe(ResourceId rid, const MenuItem& item) {
   return result;
 }
 
+void require_check(const CommandArgs& args, std::string_view item_kind) {
+  if (item_kind != "Check") args.fail("only a \"Check\" item is checked or not");
+}
+
+// Files a new menu or item under the id the page chose, else under its resource id.
+template <typename T>
+json add_named(ResourceTable& resources, std::shared_ptr<T> made, const std::optional<std::string>& id) {
+  const ResourceId rid = resources.add(made);
+  made->id = id.value_or(std::to_string(rid));
+  return {{"rid", rid}, {"id", made->id}};
+}
+
 json create(ResourceTable& resources, const CommandArgs& args) {
   const std::string kind = args.string("kind");
   const auto id = args.optional_string("id");
-  if (kind == "Menu") {
-    auto menu = std::make_shared<Menu>();
-    Menu& made = *menu;
-    const ResourceId rid = resources.add(std::move(menu));
-    made.id = id.value_or(std::to_string(rid));
-    return {{"rid", rid}, {"id", made.id}};
-  }
+  if (kind == "Menu") return add_named(resources, std::make_shared<Menu>(), id);
   if (kind != "MenuItem" && kind != "Check" && kind != "Separator")
     args.fail("\"kind\" must be \"Menu\", \"MenuItem\", \"Check\" or \"Separator\"");
   auto item = std::make_shared<MenuItem>();
@@ -63,13 +71,10 @@ json create(ResourceTable& resources, const CommandArgs& args) {
   item->accelerator = args.optional_string("accelerator").value_or("");
   if (args.has("enabled")) item->enabled = args.boolean("enabled");
   if (args.has("checked")) {
-    if (kind != "Check") args.fail("only a \"Check\" item is checked or not");
+    require_check(args, kind);
     item->checked = args.boolean("checked");
   }
-  MenuItem& made = *item;
-  const ResourceId rid = resources.add(std::move(item));
-  made.id = id.value_or(std::to_string(rid));
-  return {{"rid", rid}, {"id", made.id}};
+  return add_named(resources, std::move(item), id);
 }
 
 // The items an "items" argument names, each checked before a menu changes.
@@ -161,13 +166,13 @@ const std::pair<const char*, MenuCommand> menu_commands[] = {
     {"is_checked",
      [](ResourceTable& r, const CommandArgs& a) -> json {
        const auto& item = resource_arg<MenuItem>(r, a);
-       if (item.item_kind != "Check") a.fail("only a \"Check\" item is checked or not");
+       require_check(a, item.item_kind);
        return item.checked;
      }},
     {"set_checked",
      [](ResourceTable& r, const CommandArgs& a) -> json {
        auto& item = resource_arg<MenuItem>(r, a);
-       if (item.item_kind != "Check") a.fail("only a \"Check\" item is checked or not");
+       require_check(a, item.item_kind);
        item.checked = a.boolean("checked");
        return nullptr;
      }},

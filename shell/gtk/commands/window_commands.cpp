@@ -48,6 +48,11 @@ std::string theme(const Window& window) {
   return dark ? "dark" : "light";
 }
 
+// Whether the title bar's maximize toggle does anything.
+bool maximizable(const Window& window) {
+  return window.description().maximizable && gtk_window_get_resizable(window.gtk_window());
+}
+
 json monitor_from_point(const Window& window, std::int64_t x, std::int64_t y) {
   for (const auto& monitor : window.monitors()) {
     const PhysicalRect& r = monitor.bounds;
@@ -113,10 +118,7 @@ const std::pair<const char*, WindowCommand> queries[] = {
      }},
     {"is_focused", [](App&, Window& w, const CommandArgs&) -> json { return w.is_focused(); }},
     {"is_fullscreen", [](App&, Window& w, const CommandArgs&) -> json { return w.is_fullscreen(); }},
-    {"is_maximizable",
-     [](App&, Window& w, const CommandArgs&) -> json {
-       return w.description().maximizable && gtk_window_get_resizable(w.gtk_window());
-     }},
+    {"is_maximizable", [](App&, Window& w, const CommandArgs&) -> json { return maximizable(w); }},
     {"is_maximized", [](App&, Window& w, const CommandArgs&) -> json { return w.is_maximized(); }},
     {"is_minimizable",
      [](App&, Window& w, const CommandArgs&) -> json { return w.description().minimizable; }},
@@ -152,7 +154,7 @@ const std::pair<const char*, WindowCommand> queries[] = {
 const std::pair<const char*, WindowCommand> actions[] = {
     {"internal_toggle_maximize",
      [](App&, Window& w, const CommandArgs&) -> json {
-       if (!w.description().maximizable || !gtk_window_get_resizable(w.gtk_window())) return nullptr;
+       if (!maximizable(w)) return nullptr;
        if (w.is_maximized()) {
          gtk_window_unmaximize(w.gtk_window());
        } else {
