@@ -26,11 +26,6 @@ void set_default_window_icon(const RgbaImage& icon) {
   gtk_window_set_default_icon(pixbuf.get());
 }
 
-std::string lowercase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return g_ascii_tolower(c); });
-  return text;
-}
-
 }  // namespace
 
 Builder& Builder::menu(MenuProvider provider) {
@@ -53,7 +48,7 @@ void Builder::run(Context context) {
   // Only X11 lets a program place its own window, which restoring the saved position needs.
   gdk_set_allowed_backends("x11,*");
   const std::string product = context.config.product_name;
-  g_set_prgname(lowercase(product).c_str());
+  g_set_prgname(GCharPtr(g_ascii_strdown(product.c_str(), -1)).get());
   g_set_application_name(product.c_str());
   gdk_set_program_class(product.c_str());
   if (!gtk_init_check(nullptr, nullptr)) fail("running the application failed: cannot open the display");

@@ -18,11 +18,7 @@ std::shared_ptr<StateStore> StoreService::open(App& app, std::string_view file_n
                               {"key", key},
                               {"value", value},
                               {"exists", true}};
-    // Events reach pages from the main thread only.
-    if (g_main_context_is_owner(g_main_context_default())) {
-      app.emit("store://change", payload);
-      return;
-    }
+    // Events reach pages from the main thread only: at once when called there, else when it is next free.
     struct Pending {
       App* app;
       nlohmann::json payload;
