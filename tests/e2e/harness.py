@@ -77,9 +77,23 @@ class Display:
     def x(self, *args, check=True):
         return run(*args, env=self.env, check=check)
 
-    def screenshot(self, path):
-        self.x("import", "-window", "root", str(path))
-        return path
+    def capture(self, window="root"):
+        """What the X server shows of `window` (the whole screen by default), as a binary PPM image."""
+        return subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], env=self.env,
+                              capture_output=True, check=True, timeout=20).stdout
+
+    def click(self, window, point, scale=1, modifiers=(), button=1):
+        """Moves the pointer to `point`, a place {"x", "y"} the window's page reported in its own
+        pixels of `scale` device pixels each, and clicks `button` there, holding the modifier keys."""
+        geometry = WindowGeometry(self, window)
+        command = ["xdotool", "mousemove", "--sync", str(geometry.client_x + round(point["x"] * scale)),
+                   str(geometry.client_y + round(point["y"] * scale))]
+        for key in modifiers:
+            command += ["keydown", key]
+        command += ["click", str(button)]
+        for key in reversed(modifiers):
+            command += ["keyup", key]
+        self.x(*command)
 
 
 class Site:
@@ -161,30 +175,44 @@ class Site:
         self.server.shutdown()
         self.server.server_close()
 
-    def report(self, kind, timeout=20.0):
-        """Waits for the first report of `kind` a page sent, and removes it."""
+    def _wait(self, find, timeout, failure):
+        """Waits under the lock until `find()` returns something other than None, and returns that;
+        on timeout fails with the text `failure()` gives then."""
         deadline = time.monotonic() + timeout
         with self.lock:
             while True:
-                for i, report in enumerate(self.reports):
-                    if report.get("kind") == kind:
-                        return self.reports.pop(i)
+                found = find()
+                if found is not None:
+                    return found
                 left = deadline - time.monotonic()
                 if left <= 0:
-                    raise AssertionError(f"no '{kind}' report from the page; got {self.reports}")
+                    raise AssertionError(failure())
                 self.lock.wait(left)
 
+    def report(self, kind, timeout=20.0):
+        """Waits for the first report of `kind` a page sent, and removes it."""
+        def take():
+            for i, report in enumerate(self.reports):
+                if report.get("kind") == kind:
+                    return self.reports.pop(i)
+            return None
+        return self._wait(take, timeout, lambda: f"no '{kind}' report from the page; got {self.reports}")
+
     def wait_request(self, path, timeout=15.0):
-        deadline = time.monotonic() + timeout
+        def seen():
+            return next((r for r in self.requests if urllib.parse.urlsplit(r["path"]).path == path), None)
+        return self._wait(seen, timeout, lambda: f"the site never saw {path}")
+
+    def reports_of(self, kind):
+        """The reports of `kind` not taken yet; they stay."""
         with self.lock:
-            while True:
-                for request in self.requests:
-                    if urllib.parse.urlsplit(request["path"]).path == path:
-                        return request
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    raise AssertionError(f"the site never saw {path}")
-                self.lock.wait(left)
+            return [r for r in self.reports if r.get("kind") == kind]
+
+    def forget(self):
+        """Drops every request and report seen so far."""
+        with self.lock:
+            self.requests.clear()
+            self.reports.clear()
 
 
 class Program:
@@ -192,9 +220,11 @@ class Program:
 
     def __init__(self, display, home=None, binary=PROGRAM, extra_env=None):
         self.display = display
-        self.home = Path(home) if home else Path(tempfile.mkdtemp(prefix="quenlo-home-"))
+        self.owns_home = home is None
+        self.home = Path(tempfile.mkdtemp(prefix="quenlo-home-")) if self.owns_home else Path(home)
         self.binary = binary
         self.extra_env = extra_env or {}
+        self.process = None
         self.window = None
 
     @property
@@ -215,11 +245,17 @@ class Program:
         path.mkdir(mode=0o700, parents=True, exist_ok=True)
         return path
 
+    def visible_windows(self, name=None):
+        """Ids of the program's visible windows; with `name`, of those whose title matches it."""
+        search = ["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)]
+        if name is not None:
+            search += ["--name", name]
+        return self.display.x(*search, check=False).split()
+
     def wait_window(self, timeout=20.0):
         def find():
-            out = self.display.x("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid),
-                                 "--name", "^Quenlo$", check=False).split()
-            return out[0] if out else None
+            windows = self.visible_windows("^Quenlo$")
+            return windows[0] if windows else None
         self.window = wait_for(find, timeout, what="the program's window")
         return self.window
 
@@ -261,9 +297,11 @@ class Program:
         self.stdout, self.stderr = self.process.communicate()
 
     def cleanup(self):
-        if self.process.poll() is None:
+        """Ends the program if it runs, and removes its home unless it was given one to share."""
+        if self.process is not None and self.process.poll() is None:
             self.kill()
-        shutil.rmtree(self.home, ignore_errors=True)
+        if self.owns_home:
+            shutil.rmtree(self.home, ignore_errors=True)
 
 
 class WindowGeometry:
@@ -288,12 +326,36 @@ class WindowGeometry:
         self.x = self.client_x - left
         self.y = self.client_y - top
 
+    @property
+    def frame_size(self):
+        left, right, top, bottom = self.frame_extents
+        return (self.width + left + right, self.height + top + bottom)
+
+    @property
+    def frame_rect(self):
+        """The window manager's frame as (x, y, width, height)."""
+        return (self.x, self.y, *self.frame_size)
+
+    @classmethod
+    def wait(cls, display, window, test, what, timeout=15.0):
+        """Waits until the window's geometry, read once per try, passes `test`; returns that geometry."""
+        def passed():
+            geometry = cls(display, window)
+            return geometry if test(geometry) else None
+        return wait_for(passed, timeout, what=what)
+
     def __repr__(self):
         return f"{self.width}x{self.height} frame at ({self.x}, {self.y})"
 
 
+def state_atoms(display, window):
+    """The window manager's state atoms of `window` (_NET_WM_STATE) as xprop lists them."""
+    return display.x("xprop", "-id", window, "_NET_WM_STATE").split("=", 1)[-1]
+
+
 class ProgramTest(unittest.TestCase):
-    """A display and a site for each test; programs started through self.launch are cleaned up."""
+    """A display and a site for each test; programs made through self.launch or self.prepare_program
+    are cleaned up."""
 
     display_size = "1920x1080"
 
@@ -306,10 +368,14 @@ class ProgramTest(unittest.TestCase):
         self.addCleanup(self.site.__exit__, None, None, None)
 
     def launch(self, start_page="/blank.html", home=None, **kwargs):
-        self.site.start_page = start_page
-        program = Program(self.display, home=home, **kwargs).start()
-        if home is None:
-            self.addCleanup(program.cleanup)
-        else:
-            self.addCleanup(lambda: program.process.poll() is None and program.kill())
+        return self.start_program(self.prepare_program(home, **kwargs), start_page)
+
+    def prepare_program(self, home=None, **kwargs):
+        """A program not started yet, whose home can be filled first; it is cleaned up after the test."""
+        program = Program(self.display, home=home, **kwargs)
+        self.addCleanup(program.cleanup)
         return program
+
+    def start_program(self, program, start_page="/blank.html"):
+        self.site.start_page = start_page
+        return program.start()

@@ -7,10 +7,9 @@ build and report to the fixture site. A local page framed by a remote page is a 
 requests carry the local origin, and the remote page cannot script across the frame boundary. The
 same frame in a sandbox has no origin and is refused."""
 
-import subprocess
 import unittest
 
-from harness import IDENTIFIER, Program, ProgramTest, WindowGeometry, wait_for
+from harness import IDENTIFIER, ProgramTest, WindowGeometry, state_atoms, wait_for
 
 ACL = "Command {} not allowed by ACL"
 SECRET = "bridge-secret-content"
@@ -25,8 +24,7 @@ class Image:
     """The program window's client area as the X server shows it."""
 
     def __init__(self, display, window):
-        ppm = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], env=display.env,
-                             capture_output=True, check=True, timeout=20).stdout
+        ppm = display.capture(window)
         fields, offset = [], 0
         while len(fields) < 4:  # magic, width, height, maximum value
             while ppm[offset:offset + 1].isspace():
@@ -59,14 +57,12 @@ class BridgeTest(ProgramTest):
     def start(self, start_page, files=()):
         """Starts the program after writing `files` ((path in its home, text), ...) into its home;
         "{home}" in the start page's address names that home."""
-        program = Program(self.display)
-        self.addCleanup(program.cleanup)
+        program = self.prepare_program()
         for relative, text in files:
             path = program.home / relative
             path.parent.mkdir(parents=True, exist_ok=True)
             path.write_text(text)
-        self.site.start_page = start_page.format(home=program.home)
-        return program.start()
+        return self.start_program(program, start_page.format(home=program.home))
 
     def assert_files_refused(self, answers):
         for path, answer in answers.items():
@@ -77,7 +73,7 @@ class BridgeTest(ProgramTest):
 
 class LocalPages(BridgeTest):
     def test_a_listening_local_page_hears_of_every_change_to_the_window_state(self):
-        program = self.start("/bridge-go-local.html?page=test-bridge-store-events.html")
+        program = self.start("/go-local.html?page=test-bridge-store-events.html")
         window = program.wait_window()
         self.assertNotIn("error", self.site.report("store-listening"))
         self.display.x("xdotool", "windowsize", window, "500", "640")
@@ -92,7 +88,7 @@ class LocalPages(BridgeTest):
         self.assertEqual((fullscreen["key"], fullscreen["value"]), ("window_fullscreen", {"fullscreen": False}))
 
     def test_a_local_page_reaches_the_granted_commands_and_no_others(self):
-        program = self.start("/bridge-go-local.html?page=test-bridge-calls.html", [(SECRET_FILE, SECRET)])
+        program = self.start("/go-local.html?page=test-bridge-calls.html", [(SECRET_FILE, SECRET)])
         secret = program.home / SECRET_FILE
         window = program.wait_window()
         report = self.site.report("calls")
@@ -137,9 +133,8 @@ class LocalPages(BridgeTest):
         for name, value in granted.items():
             self.assertEqual(results[name], {"value": value}, name)
         self.assertEqual((geometry.width, geometry.height), (412, 628))
-        outer = results["window.outer_size"]["value"]
-        left, right, top, bottom = geometry.frame_extents
-        self.assertEqual(outer, {"width": 412 + left + right, "height": 628 + top + bottom})
+        frame_width, frame_height = geometry.frame_size
+        self.assertEqual(results["window.outer_size"]["value"], {"width": frame_width, "height": frame_height})
         monitor = results["window.monitor_from_point"]["value"]
         self.assertEqual((monitor["position"], monitor["size"]),
                          ({"x": 0, "y": 0}, {"width": 1920, "height": 1080}))
@@ -180,12 +175,12 @@ class LocalPages(BridgeTest):
         self.assertEqual((geometry.width, geometry.height), (412, 628))
 
     def test_the_granted_maximize_toggle_maximizes_the_window(self):
-        program = self.launch("/bridge-go-local.html?page=test-bridge-maximize.html")
+        program = self.launch("/go-local.html?page=test-bridge-maximize.html")
         window = program.wait_window()
         report = self.site.report("maximize")
         self.assertEqual({k: report.get(k) for k in ("before", "toggled", "maximized")},
                          {"before": False, "toggled": None, "maximized": True}, report)
-        self.assertIn("_NET_WM_STATE_MAXIMIZED_VERT", self.display.x("xprop", "-id", window, "_NET_WM_STATE"))
+        self.assertIn("_NET_WM_STATE_MAXIMIZED_VERT", state_atoms(self.display, window))
         geometry = WindowGeometry(self.display, window)
         self.assertEqual(report["size"], {"width": geometry.width, "height": geometry.height})
         self.assertGreater(geometry.width, 1800)
@@ -199,7 +194,7 @@ class LocalPages(BridgeTest):
         )
         for name, settings, background, text, field in schemes:
             with self.subTest(name):
-                program = self.start("/bridge-go-local.html?page=test-bridge-theme.html",
+                program = self.start("/go-local.html?page=test-bridge-theme.html",
                                      [("config/gtk-3.0/settings.ini", settings)])
                 program.wait_window()
                 self.assertEqual(self.site.report("theme"),
@@ -221,19 +216,14 @@ class LocalPages(BridgeTest):
                 program.kill()
 
     def test_the_greet_form_greets_by_click_and_by_enter_without_leaving_the_page(self):
-        program = self.launch("/bridge-go-local.html?page=test-bridge-greet.html")
+        program = self.launch("/go-local.html?page=test-bridge-greet.html")
         program.wait_window()
         ready = self.site.report("greet-ready")
         self.assertEqual((ready["heading"], ready["title"]), ("Welcome to Wrenfold", "Wrenfold App"))
-        client = WindowGeometry(self.display, program.window)
 
-        def click(at):
-            self.display.x("xdotool", "mousemove", "--sync", str(client.client_x + at["x"]),
-                           str(client.client_y + at["y"]), "click", "1")
-
-        click(ready["button"])
+        self.display.click(program.window, ready["button"])
         first = self.site.report("greet")
-        click(ready["input"])
+        self.display.click(program.window, ready["input"])
         self.display.x("xdotool", "type", "--delay", "50", "Ada")
         self.display.x("xdotool", "key", "Return")
         second = self.site.report("greet")
@@ -243,7 +233,7 @@ class LocalPages(BridgeTest):
             self.assertEqual((greet["greets"], greet["loads"], greet["sameDocument"]), (count, 1, True))
             self.assertEqual(greet["href"], "quenlo://localhost/index.html")
             self.assertEqual((greet["message"], greet["input"]), ("", typed))
-        self.assertFalse([r for r in self.site.reports if r.get("kind") == "greet-reload"])
+        self.assertFalse(self.site.reports_of("greet-reload"))
 
 
 class RemotePages(BridgeTest):
@@ -276,7 +266,7 @@ class RemotePages(BridgeTest):
         self.assertEqual(sandboxed["origin"], "null")
 
     def test_requests_without_a_trustworthy_origin_run_nothing(self):
-        program = self.launch("/bridge-go-local.html?page=test-bridge-guard.html")
+        program = self.launch("/go-local.html?page=test-bridge-guard.html")
         window = program.wait_window()
         attacker = self.site.report("attacker")
         guard = self.site.report("guard")

@@ -4,15 +4,12 @@ window is resized, moved or made full screen, and what the next start makes of t
 import json
 import os
 import re
-import shutil
 import subprocess
-import tempfile
 import threading
 import time
 import unittest
-from pathlib import Path
 
-from harness import IDENTIFIER, ProgramTest, WindowGeometry, wait_for
+from harness import ProgramTest, WindowGeometry, state_atoms, wait_for
 
 # A change is written 100 ms after the last one; the rest is room for a busy machine.
 SAVED_WITHIN = 0.5
@@ -43,15 +40,6 @@ def store_text(record):
             return [sort_nested(item) for item in value]
         return value
     return json.dumps({key: sort_nested(value) for key, value in record.items()}, indent=2, ensure_ascii=False)
-
-
-def frame_rect(geometry):
-    left, right, top, bottom = geometry.frame_extents
-    return (geometry.x, geometry.y, geometry.width + left + right, geometry.height + top + bottom)
-
-
-def state_atoms(display, window):
-    return display.x("xprop", "-id", window, "_NET_WM_STATE").split("=", 1)[-1]
 
 
 def frame_of(display, window):
@@ -177,28 +165,27 @@ class TopLevelWatch:
 class GeometryTest(ProgramTest):
     def launch_with_state(self, text, **kwargs):
         """Starts the program with `text` as its state file."""
-        home = Path(tempfile.mkdtemp(prefix="quenlo-home-"))
-        self.addCleanup(shutil.rmtree, home, True)
-        state_file = home / "config" / IDENTIFIER / "app_data.json"
-        state_file.parent.mkdir(parents=True)
-        state_file.write_text(text, encoding="utf-8")
-        return self.launch(home=home, **kwargs)
+        program = self.prepare_program(**kwargs)
+        program.state_file.parent.mkdir(parents=True)
+        program.state_file.write_text(text, encoding="utf-8")
+        return self.start_program(program)
 
     def settled(self, program, window, fullscreen=False):
         """Waits until the file records what the X server shows; returns that geometry."""
-        def matches():
-            geometry = WindowGeometry(self.display, window)
+        def matches(geometry):
             record = saved(program) or {}
             expected = recorded(geometry, fullscreen)
             if geometry.x < 1 or geometry.y < 1:  # such a position is not recorded
                 del expected["window_position"]
-            return geometry if all(record.get(k) == v for k, v in expected.items()) else None
-        return wait_for(matches, what="the state file to record the window as the X server shows it")
+            return all(record.get(k) == v for k, v in expected.items())
+        return WindowGeometry.wait(self.display, window, matches,
+                                   what="the state file to record the window as the X server shows it")
 
     def assert_store_text(self, program):
         text = program.state_file.read_text(encoding="utf-8")
-        self.assertEqual(text, store_text(json.loads(text)))
-        return json.loads(text)
+        record = json.loads(text)
+        self.assertEqual(text, store_text(record))
+        return record
 
     def screen(self):
         return tuple(int(v) for v in self.display_size.split("x"))
@@ -208,16 +195,14 @@ class GeometryTest(ProgramTest):
         centered before it is first shown cannot know how large its frame will be."""
         width, height = self.screen()
         left, right, top, bottom = geometry.frame_extents
-        x, y, frame_width, frame_height = frame_rect(geometry)
+        x, y, frame_width, frame_height = geometry.frame_rect
         self.assertLessEqual(abs(2 * x + frame_width - width), left + right + 1, f"{geometry} is not centered")
         self.assertLessEqual(abs(2 * y + frame_height - height), top + bottom + 1, f"{geometry} is not centered")
 
     def wait_geometry(self, window, expected):
         """Waits until the X server shows the window as (width, height, x, y); returns that geometry."""
-        def matches():
-            geometry = WindowGeometry(self.display, window)
-            return geometry if (geometry.width, geometry.height, geometry.x, geometry.y) == expected else None
-        return wait_for(matches, what=f"the window at {expected}")
+        return WindowGeometry.wait(self.display, window, lambda g: (g.width, g.height, g.x, g.y) == expected,
+                                   what=f"the window at {expected}")
 
 
 class Recording(GeometryTest):
@@ -260,7 +245,7 @@ class Recording(GeometryTest):
         def pointer_drag():
             # Grab the frame's bottom-right corner and resize with the mouse, as a person would.
             geometry = WindowGeometry(self.display, window)
-            x, y, frame_width, frame_height = frame_rect(geometry)
+            x, y, frame_width, frame_height = geometry.frame_rect
             grab_x, grab_y = x + frame_width - 2, y + frame_height - 2
             way = 1 if geometry.width < 600 else -1  # grow, or shrink back
             steps = ["mousemove", str(grab_x), str(grab_y), "mousedown", "1"]
@@ -320,7 +305,7 @@ class LargeScreen(GeometryTest):
         self.display.x("wmctrl", "-i", "-r", window, "-b", "remove,fullscreen")
         wait_for(lambda: "FULLSCREEN" not in state_atoms(self.display, window), what="full screen to end")
         after = self.settled(program, window)
-        self.assertEqual(frame_rect(after), frame_rect(before))
+        self.assertEqual(after.frame_rect, before.frame_rect)
 
     def test_full_screen_comes_back_after_a_restart(self):
         first = self.launch()
@@ -361,7 +346,7 @@ class Restoring(GeometryTest):
     def assert_first_seen_as(self, watch, window, geometry):
         """The window became visible once, already at `geometry`, and stayed there."""
         frame = frame_of(self.display, window)
-        self.assertEqual(watch.while_mapped(frame), (1, [frame_rect(geometry)]))
+        self.assertEqual(watch.while_mapped(frame), (1, [geometry.frame_rect]))
 
     def test_a_restart_puts_the_window_back_exactly(self):
         first = self.launch()
@@ -378,7 +363,7 @@ class Restoring(GeometryTest):
         window = second.wait_window()
         geometry = self.settled(second, window)
         self.assertEqual((geometry.width, geometry.height, geometry.x, geometry.y), (643, 487, 301, 203))
-        self.assertEqual(frame_rect(geometry), frame_rect(left))
+        self.assertEqual(geometry.frame_rect, left.frame_rect)
         self.assertEqual(watch.created_size(int(window)), (643, 487))
         self.assert_first_seen_as(watch, window, geometry)
 

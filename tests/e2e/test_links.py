@@ -25,7 +25,7 @@ import time
 import urllib.parse
 from pathlib import Path
 
-from harness import ProgramTest, WindowGeometry, wait_for
+from harness import ProgramTest, wait_for
 
 # What a local page may open: the scheme handlers the recorder stands in for.
 HANDLED_TYPES = ("x-scheme-handler/http", "x-scheme-handler/https", "x-scheme-handler/mailto",
@@ -40,11 +40,11 @@ class LinkTest(ProgramTest):
     """Starts the program on one page with a recording default handler, and clicks like a user."""
 
     def start(self, page, ready_kind="links-ready"):
-        self.home = Path(tempfile.mkdtemp(prefix="quenlo-links-"))
-        self.addCleanup(shutil.rmtree, self.home, True)
+        self.program = self.prepare_program()
+        self.home = self.program.home
         self.opened_log = self.home / "opened.txt"
         self.register_recorder()
-        self.program = self.launch(page, home=self.home)
+        self.start_program(self.program, page)
         self.window = self.program.wait_window()
         self.page = self.site.report(ready_kind, timeout=30)
         return self.page
@@ -67,42 +67,25 @@ class LinkTest(ProgramTest):
 
     def click(self, element, *modifiers, button=1):
         """Moves the pointer to the element's centre and clicks, holding the modifier keys."""
-        geometry = WindowGeometry(self.display, self.window)
-        at = self.page["at"][element]
-        scale = self.page["scale"]
-        x = geometry.client_x + round(at["x"] * scale)
-        y = geometry.client_y + round(at["y"] * scale)
-        command = ["xdotool", "mousemove", str(x), str(y)]
-        for key in modifiers:
-            command += ["keydown", key]
-        command += ["click", str(button)]
-        for key in reversed(modifiers):
-            command += ["keyup", key]
-        self.display.x(*command)
+        self.display.click(self.window, self.page["at"][element], self.page["scale"], modifiers, button)
 
     def opened(self):
         return self.opened_log.read_text().splitlines() if self.opened_log.exists() else []
 
     def wait_opened(self, count):
-        return wait_for(lambda: len(self.opened()) >= count and self.opened(), timeout=20,
-                        what=f"{count} starts of the default handler")
+        def enough():
+            opened = self.opened()
+            return opened if len(opened) >= count else None
+        return wait_for(enough, timeout=20, what=f"{count} starts of the default handler")
 
     def landings(self):
         return [r["path"] for r in self.site.requests if r["path"].startswith("/links-landing.html")]
-
-    def visible_windows(self):
-        return self.display.x("xdotool", "search", "--onlyvisible", "--pid", str(self.program.process.pid),
-                              check=False).split()
-
-    def reports_of(self, kind):
-        with self.site.lock:
-            return [r for r in self.site.reports if r.get("kind") == kind]
 
     def assert_nothing_opened(self):
         """After the page reported the click: no page load, no new window, no handler started."""
         time.sleep(QUIET_PERIOD)
         self.assertEqual(self.landings(), [])
-        self.assertEqual(self.visible_windows(), [self.window])
+        self.assertEqual(self.program.visible_windows(), [self.window])
         self.assertEqual(self.opened(), [])
 
     def other_site(self, query):
@@ -121,12 +104,11 @@ class NewTabLinks(LinkTest):
                 landing = self.site.report("links-landing")
                 self.assertEqual((landing["page"], landing["framed"]), (self.other_site("via=new-tab"), False))
                 # The hook cancelled the click first, so the link opener made no call at all.
-                self.assertEqual(self.reports_of("links-rejection"), [])
-                self.assertEqual(self.visible_windows(), [self.window])
+                self.assertEqual(self.site.reports_of("links-rejection"), [])
+                self.assertEqual(self.program.visible_windows(), [self.window])
                 self.assertEqual(self.opened(), [])
                 self.program.close()
-                self.site.requests.clear()
-                self.site.reports.clear()
+                self.site.forget()
 
     def test_clicks_the_hook_leaves_alone_change_nothing(self):
         self.start("/links-remote.html")
@@ -145,7 +127,7 @@ class NewTabLinks(LinkTest):
                 self.assertEqual(click["lines"], lines)
                 self.assertFalse(click["defaultPrevented"])
         self.assert_nothing_opened()
-        self.assertEqual(self.reports_of("links-rejection"), [])
+        self.assertEqual(self.site.reports_of("links-rejection"), [])
 
     def test_a_new_tab_link_in_a_frame_navigates_the_frame_only(self):
         self.start("/links-frame-host.html")
@@ -164,9 +146,9 @@ class NewTabLinks(LinkTest):
         # No click event at all; the engine's own middle click loads an ordinary link in place.
         landing = self.site.report("links-landing")
         self.assertEqual(landing["page"], self.other_site("via=other-site"))
-        self.assertEqual(self.reports_of("links-click"), [])
+        self.assertEqual(self.site.reports_of("links-click"), [])
         self.assertEqual(self.opened(), [])
-        self.assertEqual(self.visible_windows(), [self.window])
+        self.assertEqual(self.program.visible_windows(), [self.window])
 
 
 class BaseTarget(LinkTest):
@@ -178,7 +160,7 @@ class BaseTarget(LinkTest):
         self.assertTrue(click["defaultPrevented"])
         landing = self.site.report("links-landing")
         self.assertEqual(landing["page"], f"{self.site.origin}/links-landing.html?via=base-head")
-        self.assertEqual(self.visible_windows(), [self.window])
+        self.assertEqual(self.program.visible_windows(), [self.window])
 
     def test_a_base_target_blank_in_the_body_is_not_the_hooks_business(self):
         self.start("/links-base-body.html")
@@ -221,7 +203,7 @@ class RemotePage(LinkTest):
         # The engine loads it in place, and the link opener made no call that could be refused.
         landing = self.site.report("links-landing")
         self.assertEqual(landing["page"], f"{self.site.origin}/links-landing.html?via=same-site")
-        self.assertEqual(self.reports_of("links-rejection"), [])
+        self.assertEqual(self.site.reports_of("links-rejection"), [])
         self.assertEqual(self.opened(), [])
 
 
@@ -229,7 +211,7 @@ class LocalPage(LinkTest):
     """Pages of the local origin may hand links to the system's default handler."""
 
     def go_local(self, page, ready_kind, **query):
-        return self.start("/links-go-local.html?" + urllib.parse.urlencode(dict(page=page, **query)), ready_kind)
+        return self.start("/go-local.html?" + urllib.parse.urlencode(dict(page=page, **query)), ready_kind)
 
     def test_ctrl_and_shift_clicks_hand_web_mail_and_telephone_links_to_the_default_handler(self):
         page = self.go_local("test-links-local.html", "links-ready")
@@ -252,7 +234,7 @@ class LocalPage(LinkTest):
         self.assertFalse(self.site.report("links-click")["defaultPrevented"])
         time.sleep(QUIET_PERIOD)
         self.assertEqual(self.opened(), expected)
-        self.assertEqual(self.reports_of("links-rejection"), [])
+        self.assertEqual(self.site.reports_of("links-rejection"), [])
 
     def test_commands_answer_as_the_url_scope_and_the_file_system_say(self):
         folder = Path(tempfile.mkdtemp(prefix="quenlo-reveal-"))

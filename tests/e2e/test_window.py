@@ -30,9 +30,8 @@ class FirstStart(ProgramTest):
         window = program.wait_window()
         for requested, expected in (((100, 100), (400, 300)), ((2400, 1500), (1920, 1080))):
             self.display.x("xdotool", "windowsize", window, *map(str, requested))
-            wait_for(lambda: (WindowGeometry(self.display, window).width,
-                              WindowGeometry(self.display, window).height) == expected,
-                     what=f"a size of {expected} after asking for {requested}")
+            WindowGeometry.wait(self.display, window, lambda g: (g.width, g.height) == expected,
+                                what=f"a size of {expected} after asking for {requested}")
 
     def test_device_pixels_follow_the_scale_factor(self):
         program = self.launch(extra_env={"GDK_SCALE": "2"})
