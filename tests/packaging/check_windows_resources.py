@@ -103,13 +103,22 @@ def read_version_block(data, pos):
     return key, value, children, end
 
 
+def single_resource(resources, kind, what):
+    """The payload of the one resource of `kind`, checked to have id 1 and US English; None when
+    there is not exactly one."""
+    found = [r for r in resources if r[0] == kind]
+    if not check(len(found) == 1, f"want one {what}, found {len(found)}"):
+        return None
+    _, name, language, payload = found[0]
+    check(name == 1, f"{what} id is {name!r}, want 1")
+    check(language == LANG_EN_US, f"{what} language is {language}, want {LANG_EN_US}")
+    return payload
+
+
 def check_version_record(resources):
-    records = [r for r in resources if r[0] == RT_VERSION]
-    if not check(len(records) == 1, f"want one version record, found {len(records)}"):
+    payload = single_resource(resources, RT_VERSION, "version record")
+    if payload is None:
         return
-    _, name, language, payload = records[0]
-    check(name == 1, f"version record id is {name!r}, want 1")
-    check(language == LANG_EN_US, f"version record language is {language}, want {LANG_EN_US}")
     key, fixed, children, _ = read_version_block(payload, 0)
     check(key == "VS_VERSION_INFO", f"version root key is {key!r}")
     if not check(len(fixed) == 52, f"fixed file info is {len(fixed)} bytes, want 52"):
@@ -149,12 +158,9 @@ def element_shape(element):
 
 
 def check_manifest(resources):
-    manifests = [r for r in resources if r[0] == RT_MANIFEST]
-    if not check(len(manifests) == 1, f"want one manifest, found {len(manifests)}"):
+    payload = single_resource(resources, RT_MANIFEST, "manifest")
+    if payload is None:
         return
-    _, name, language, payload = manifests[0]
-    check(name == 1, f"manifest id is {name!r}, want 1")
-    check(language == LANG_EN_US, f"manifest language is {language}, want {LANG_EN_US}")
     try:
         root = ElementTree.fromstring(payload)
     except ElementTree.ParseError as error:
