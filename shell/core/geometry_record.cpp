@@ -8,12 +8,12 @@
 namespace pelto {
 
 void record_resize(StateStore& store, PhysicalSize size, bool fullscreen) {
-  if (auto entry = window_size_entry(size)) store.set(std::string(kWindowSizeKey), std::move(*entry));
-  store.set(std::string(kWindowFullscreenKey), window_fullscreen_entry(fullscreen));
+  if (auto entry = window_size_entry(size)) store.set(kWindowSizeKey, std::move(*entry));
+  store.set(kWindowFullscreenKey, window_fullscreen_entry(fullscreen));
 }
 
 void record_move(StateStore& store, PhysicalPosition position) {
-  if (auto entry = window_position_entry(position)) store.set(std::string(kWindowPositionKey), std::move(*entry));
+  if (auto entry = window_position_entry(position)) store.set(kWindowPositionKey, std::move(*entry));
 }
 
 }  // namespace pelto

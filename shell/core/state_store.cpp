@@ -152,21 +152,21 @@ void StateStore::load() {
   }
 }
 
-std::optional<nlohmann::json> StateStore::get(const std::string& key) const {
+std::optional<nlohmann::json> StateStore::get(std::string_view key) const {
   std::lock_guard lock(data_mutex_);
   const auto found = map_.find(key);
   if (found == map_.end()) return std::nullopt;
   return *found;
 }
 
-void StateStore::set(std::string key, nlohmann::json value) {
+void StateStore::set(std::string_view key, nlohmann::json value) {
   {
     std::lock_guard lock(data_mutex_);
-    nlohmann::json& slot = map_[key];
+    nlohmann::json& slot = map_[std::string(key)];
     slot = std::move(value);
     if (change_listener_) {
       try {
-        change_listener_(key, slot);
+        change_listener_(std::string(key), slot);
       } catch (...) {  // a listener's failure must not reach the window-event path
       }
     }

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace pelto {
@@ -51,13 +52,13 @@ class StateStore {
   static void save_all(const SaveFailure& on_failure);
 
   // A copy of the key's value, or nullopt.
-  std::optional<nlohmann::json> get(const std::string& key) const;
+  std::optional<nlohmann::json> get(std::string_view key) const;
 
   // Replaces the key's whole value, tells the change listener (under the data lock, so it
   // must not call back into this store; what it throws is ignored) and restarts the
   // auto-save delay. Cheap: no file work and no thread start on the calling thread after
   // the first call. Never reports a failure; a failed auto-save is dropped.
-  void set(std::string key, nlohmann::json value);
+  void set(std::string_view key, nlohmann::json value);
 
   // Cancels the pending auto-save and writes the file now, whether or not anything changed.
   // Throws pelto::Error with a readable message when the file cannot be written.

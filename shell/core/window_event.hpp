@@ -19,9 +19,6 @@ struct Moved {
 struct Focused {
   bool focused = false;
 };
-struct DragEntered {
-  PhysicalPosition position;
-};
 struct DragOver {
   PhysicalPosition position;
 };
@@ -37,8 +34,8 @@ struct Destroyed {};
 }  // namespace window_event
 
 using WindowEvent =
-    std::variant<window_event::Resized, window_event::Moved, window_event::Focused, window_event::DragEntered,
-                 window_event::DragOver, window_event::DragDropped, window_event::DragLeft,
-                 window_event::ScaleFactorChanged, window_event::Destroyed>;
+    std::variant<window_event::Resized, window_event::Moved, window_event::Focused, window_event::DragOver,
+                 window_event::DragDropped, window_event::DragLeft, window_event::ScaleFactorChanged,
+                 window_event::Destroyed>;
 
 }  // namespace pelto

@@ -34,9 +34,9 @@ void start_main_window(pelto::App& app) {
 
 void restore_geometry(pelto::Window& window, const pelto::StateStore& store) {
   using Action = pelto::RestorePlan::Action;
-  const auto fullscreen = store.get(std::string(pelto::kWindowFullscreenKey));
-  const auto size = store.get(std::string(pelto::kWindowSizeKey));
-  const auto position = store.get(std::string(pelto::kWindowPositionKey));
+  const auto fullscreen = store.get(pelto::kWindowFullscreenKey);
+  const auto size = store.get(pelto::kWindowSizeKey);
+  const auto position = store.get(pelto::kWindowPositionKey);
   const pelto::RestorePlan plan = pelto::plan_restore(fullscreen, size, position);
 
   switch (plan.action) {
