@@ -6,7 +6,7 @@
 
 #include "core/permissions.hpp"
 #include "gtk/bridge.hpp"
-#include "gtk/commands/command_args.hpp"
+#include "core/command_args.hpp"
 
 namespace pelto {
 

@@ -7,7 +7,7 @@
 #include "core/path_rules.hpp"
 #include "gtk/application.hpp"
 #include "gtk/bridge.hpp"
-#include "gtk/commands/command_args.hpp"
+#include "core/command_args.hpp"
 #include "gtk/commands/command_families.hpp"
 #include "gtk/commands/command_table.hpp"
 #include "gtk/glib_ptr.hpp"

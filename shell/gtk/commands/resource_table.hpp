@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "gtk/commands/command_args.hpp"
+#include "core/command_args.hpp"
 
 namespace pelto {
 

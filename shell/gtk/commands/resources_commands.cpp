@@ -1,6 +1,6 @@
 #include "gtk/application.hpp"
 #include "gtk/bridge.hpp"
-#include "gtk/commands/command_args.hpp"
+#include "core/command_args.hpp"
 #include "gtk/commands/command_families.hpp"
 #include "gtk/commands/resource_table.hpp"
 

@@ -1,4 +1,4 @@
-#include "gtk/commands/command_args.hpp"
+#include "core/command_args.hpp"
 
 #include <limits>
 
@@ -15,7 +15,7 @@ const nlohmann::json& CommandArgs::value(std::string_view key) const {
 
 std::string CommandArgs::string(std::string_view key) const {
   const auto& v = value(key);
-  if (!v.is_string()) wrong(key, "a string");
+  if (!v.is_string()) wrong(key, wording_ == ArgumentWording::plain ? "a string" : "text");
   return v.get<std::string>();
 }
 
@@ -81,7 +81,10 @@ void CommandArgs::fail(std::string_view what) const {
 }
 
 void CommandArgs::wrong(std::string_view key, std::string_view expected) const {
-  fail("\"" + std::string(key) + "\" must be " + std::string(expected));
+  if (wording_ == ArgumentWording::plain) fail("\"" + std::string(key) + "\" must be " + std::string(expected));
+  const bool absent = !args_.is_object() || !args_.contains(key);
+  throw Error("invalid argument `" + std::string(key) + "` for command `" + std::string(command_) + "`: " +
+              (absent ? std::string("missing") : "expected " + std::string(expected) + ", got " + value(key).dump()));
 }
 
 }  // namespace pelto

@@ -9,11 +9,22 @@
 
 namespace pelto {
 
-// A page's arguments to one command. Every reader throws pelto::Error naming the command and the
-// argument; the bridge hands that text to the page as the rejection.
+// How a command family words a bad argument; pages see these texts.
+enum class ArgumentWording {
+  // <command>: "<key>" must be <what>
+  plain,
+  // invalid argument `<key>` for command `<command>`: missing | expected <what>, got <value>
+  detailed,
+};
+
+// A page's arguments to one command. An absent key and a key whose value is null both read as
+// "not given": optional readers answer nothing, required ones fail. Every reader throws
+// pelto::Error naming the command and the argument; the bridge hands that text to the page as the
+// rejection.
 class CommandArgs {
  public:
-  CommandArgs(std::string_view command, const nlohmann::json& args) : command_(command), args_(args) {}
+  CommandArgs(std::string_view command, const nlohmann::json& args, ArgumentWording wording = ArgumentWording::plain)
+      : command_(command), args_(args), wording_(wording) {}
 
   // The value under `key`, or null when it is absent.
   const nlohmann::json& value(std::string_view key) const;
@@ -35,6 +46,7 @@ class CommandArgs {
 
   std::string_view command_;
   const nlohmann::json& args_;
+  ArgumentWording wording_;
 };
 
 }  // namespace pelto
