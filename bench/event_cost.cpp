@@ -27,9 +27,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/geometry.hpp"
-#include "core/geometry_record.hpp"
 #include "core/state_store.hpp"
+#include "geometry/window_geometry.hpp"
 
 namespace {
 
@@ -163,8 +162,8 @@ int main(int argc, char** argv) {
 
   // Warm up: the writer thread starts, the map's entries exist, the allocator has its pages.
   for (std::uint64_t i = 0; i < 1000; ++i) {
-    pelto::record_resize(*store, size_at(i), false);
-    pelto::record_move(*store, position_at(i));
+    quenlo::record_resize(*store, size_at(i), false);
+    quenlo::record_move(*store, position_at(i));
   }
 
   // Rounds, so that a round slowed down by other work on the machine shows as such.
@@ -174,9 +173,9 @@ int main(int argc, char** argv) {
   for (std::uint64_t round = 0; round < rounds; ++round) {
     const std::uint64_t first = round * per_round;
     const auto resize_start = Clock::now();
-    for (std::uint64_t i = first; i < first + per_round; ++i) pelto::record_resize(*store, size_at(i), false);
+    for (std::uint64_t i = first; i < first + per_round; ++i) quenlo::record_resize(*store, size_at(i), false);
     const auto move_start = Clock::now();
-    for (std::uint64_t i = first; i < first + per_round; ++i) pelto::record_move(*store, position_at(i));
+    for (std::uint64_t i = first; i < first + per_round; ++i) quenlo::record_move(*store, position_at(i));
     const auto move_end = Clock::now();
     resize_ns.push_back(nanoseconds_per(move_start - resize_start, per_round));
     move_ns.push_back(nanoseconds_per(move_end - move_start, per_round));
@@ -198,8 +197,8 @@ int main(int argc, char** argv) {
   auto next = burst_start;
   std::uint64_t delivered = 0;
   while (Clock::now() - burst_start < options->burst) {
-    pelto::record_resize(*store, size_at(delivered), false);
-    pelto::record_move(*store, position_at(delivered));
+    quenlo::record_resize(*store, size_at(delivered), false);
+    quenlo::record_move(*store, position_at(delivered));
     ++delivered;
     next += milliseconds(1);
     std::this_thread::sleep_until(next);
@@ -210,10 +209,10 @@ int main(int argc, char** argv) {
 
   const std::uint64_t last = delivered - 1;
   const auto record = read_record(store->path());
-  const bool holds_last = record && record->value(std::string(pelto::kWindowSizeKey), nlohmann::json()) ==
-                                        pelto::window_size_entry(size_at(last)).value_or(nlohmann::json()) &&
-                          record->value(std::string(pelto::kWindowPositionKey), nlohmann::json()) ==
-                              pelto::window_position_entry(position_at(last)).value_or(nlohmann::json());
+  const bool holds_last = record && record->value(std::string(quenlo::kWindowSizeKey), nlohmann::json()) ==
+                                        quenlo::window_size_entry(size_at(last)).value_or(nlohmann::json()) &&
+                          record->value(std::string(quenlo::kWindowPositionKey), nlohmann::json()) ==
+                              quenlo::window_position_entry(position_at(last)).value_or(nlohmann::json());
 
   std::printf("burst                    %lld ms, %llu resize+move pairs\n",
               static_cast<long long>(std::chrono::duration_cast<milliseconds>(burst_end - burst_start).count()),

@@ -1,34 +1,9 @@
 #include "core/geometry.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
-#include <utility>
 
 namespace pelto {
-namespace {
-
-// Both members as numbers, or nullopt when the entry has another shape.
-std::optional<std::pair<double, double>> number_pair(const std::optional<nlohmann::json>& entry,
-                                                     const char* first, const char* second) {
-  if (!entry || !entry->is_object()) return std::nullopt;
-  const auto a = entry->find(first);
-  const auto b = entry->find(second);
-  if (a == entry->end() || b == entry->end()) return std::nullopt;
-  const auto a_value = number_as_double(*a);
-  const auto b_value = number_as_double(*b);
-  if (!a_value || !b_value) return std::nullopt;
-  return std::pair{*a_value, *b_value};
-}
-
-std::optional<bool> fullscreen_flag(const std::optional<nlohmann::json>& entry) {
-  if (!entry || !entry->is_object()) return std::nullopt;
-  const auto flag = entry->find("fullscreen");
-  if (flag == entry->end() || !flag->is_boolean()) return std::nullopt;
-  return flag->get<bool>();
-}
-
-}  // namespace
 
 std::optional<double> number_as_double(const nlohmann::json& value) {
   if (value.is_number_unsigned()) return static_cast<double>(value.get<std::uint64_t>());
@@ -56,60 +31,6 @@ std::int32_t to_physical_coordinate(double value) {
     return std::numeric_limits<std::int32_t>::max();
   }
   return static_cast<std::int32_t>(rounded);
-}
-
-RestorePlan plan_restore(const std::optional<nlohmann::json>& fullscreen_entry,
-                         const std::optional<nlohmann::json>& size_entry,
-                         const std::optional<nlohmann::json>& position_entry) {
-  const auto [width, height] = number_pair(size_entry, "width", "height")
-                                   .value_or(std::pair{kDefaultRestoreWidth, kDefaultRestoreHeight});
-  const auto [x, y] = number_pair(position_entry, "x", "y").value_or(std::pair{0.0, 0.0});
-
-  RestorePlan plan;
-  const auto fullscreen = fullscreen_flag(fullscreen_entry);
-  if (!fullscreen) return plan;
-  if (*fullscreen) {
-    plan.action = RestorePlan::Action::fullscreen;
-    return plan;
-  }
-  plan.size = {to_physical_extent(width), to_physical_extent(height)};
-  if (x == 0 && y == 0) {
-    plan.action = RestorePlan::Action::size_then_center;
-  } else {
-    plan.action = RestorePlan::Action::size_then_position;
-    plan.position = {to_physical_coordinate(x), to_physical_coordinate(y)};
-  }
-  return plan;
-}
-
-bool title_bar_reachable(PhysicalPosition top_left, std::uint32_t window_width,
-                         std::span<const PhysicalRect> work_areas) {
-  if (work_areas.empty()) return true;
-  const std::int64_t left = top_left.x;
-  const std::int64_t top = top_left.y;
-  const std::int64_t right = left + window_width;
-  const std::int64_t bottom = top + kTitleBarHeight;
-  const std::int64_t grip_width =
-      std::max<std::int64_t>(1, std::min<std::int64_t>(kTitleBarGripWidth, window_width));
-  return std::any_of(work_areas.begin(), work_areas.end(), [&](const PhysicalRect& area) {
-    const std::int64_t visible_width = std::min<std::int64_t>(right, std::int64_t{area.x} + area.width) -
-                                       std::max<std::int64_t>(left, area.x);
-    const std::int64_t visible_height = std::min<std::int64_t>(bottom, std::int64_t{area.y} + area.height) -
-                                        std::max<std::int64_t>(top, area.y);
-    return visible_width >= grip_width && visible_height >= kTitleBarGripHeight;
-  });
-}
-
-std::optional<nlohmann::json> window_size_entry(PhysicalSize size) {
-  if (size.width == 0 || size.height == 0) return std::nullopt;
-  return nlohmann::json{{"height", size.height}, {"width", size.width}};
-}
-
-nlohmann::json window_fullscreen_entry(bool fullscreen) { return nlohmann::json{{"fullscreen", fullscreen}}; }
-
-std::optional<nlohmann::json> window_position_entry(PhysicalPosition position) {
-  if (position.x < 1 || position.y < 1) return std::nullopt;
-  return nlohmann::json{{"x", position.x}, {"y", position.y}};
 }
 
 }  // namespace pelto

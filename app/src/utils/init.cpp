@@ -5,10 +5,9 @@
 #include <vector>
 
 #include "config/app_config.hpp"
-#include "core/geometry.hpp"
-#include "core/geometry_record.hpp"
 #include "core/state_store.hpp"
 #include "core/window_description.hpp"
+#include "geometry/window_geometry.hpp"
 #include "gtk/store_service.hpp"
 #include "gtk/window.hpp"
 #include "gtk/window_builder.hpp"
@@ -33,42 +32,33 @@ void start_main_window(pelto::App& app) {
 }
 
 void restore_geometry(pelto::Window& window, const pelto::StateStore& store) {
-  using Action = pelto::RestorePlan::Action;
-  const auto fullscreen = store.get(pelto::kWindowFullscreenKey);
-  const auto size = store.get(pelto::kWindowSizeKey);
-  const auto position = store.get(pelto::kWindowPositionKey);
-  const pelto::RestorePlan plan = pelto::plan_restore(fullscreen, size, position);
-
+  std::vector<pelto::PhysicalRect> work_areas;
+  for (const auto& monitor : window.monitors()) work_areas.push_back(monitor.work_area);
+  const RestorePlan plan = plan_restore(store.get(kWindowFullscreenKey), store.get(kWindowSizeKey),
+                                        store.get(kWindowPositionKey), work_areas);
   switch (plan.action) {
-    case Action::nothing:
+    case RestorePlan::Action::nothing:
       return;
-    case Action::fullscreen:
+    case RestorePlan::Action::fullscreen:
       window.set_fullscreen(true);
       return;
-    case Action::size_then_center:
+    case RestorePlan::Action::size_then_center:
       window.set_size(plan.size);
       window.center();
       return;
-    case Action::size_then_position: {
+    case RestorePlan::Action::size_then_position:
       window.set_size(plan.size);
-      // A position saved on a monitor that is gone would put the window out of reach.
-      std::vector<pelto::PhysicalRect> work_areas;
-      for (const auto& monitor : window.monitors()) work_areas.push_back(monitor.work_area);
-      if (pelto::title_bar_reachable(plan.position, plan.size.width, work_areas))
-        window.set_position(plan.position);
-      else
-        window.center();
+      window.set_position(plan.position);
       return;
-    }
   }
 }
 
 void record_geometry(pelto::Window& window, std::shared_ptr<pelto::StateStore> store) {
   window.on_event([&window, store = std::move(store)](const pelto::WindowEvent& event) {
     if (const auto* resized = std::get_if<pelto::window_event::Resized>(&event))
-      pelto::record_resize(*store, resized->size, window.is_fullscreen());
+      record_resize(*store, resized->size, window.is_fullscreen());
     else if (const auto* moved = std::get_if<pelto::window_event::Moved>(&event))
-      pelto::record_move(*store, moved->position);
+      record_move(*store, moved->position);
   });
 }
 
