@@ -9,7 +9,7 @@
 #include "gtk/bridge.hpp"
 #include "gtk/builtin_commands.hpp"
 #include "gtk/glib_ptr.hpp"
-#include "gtk/input_guard.hpp"
+#include "gtk/pinch_guard.hpp"
 #include "gtk/web_context.hpp"
 #include "gtk/window.hpp"
 
@@ -52,7 +52,7 @@ void Builder::run(Context context) {
   g_set_application_name(product.c_str());
   gdk_set_program_class(product.c_str());
   if (!gtk_init_check(nullptr, nullptr)) fail("running the application failed: cannot open the display");
-  install_input_guard();
+  install_pinch_guard();
 
   // Lives until the process ends; the loop below never hands control back.
   auto* app = new App(std::move(context), std::move(services_));

@@ -12,10 +12,9 @@ void finish_request(WebKitURISchemeRequest* request, unsigned status, std::strin
                     std::string_view content_type, const HeaderList& headers) {
   const auto length = static_cast<gint64>(body.size());
   auto* owned = new std::string(std::move(body));
-  auto* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                           [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
-  auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
+  GBytesPtr bytes(g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                             [](gpointer data) { delete static_cast<std::string*>(data); }, owned));
+  auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
 
   auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), length));
   const std::string type(content_type);

@@ -41,15 +41,14 @@ std::shared_ptr<Image> image_from_pixbuf(GdkPixbuf* decoded) {
 
 std::shared_ptr<Image> decode(const CommandArgs& args, const std::vector<std::uint8_t>& bytes) {
   auto loader = GObjectPtr<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new());
-  GError* error = nullptr;
-  const bool read = gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), &error) &&
-                    gdk_pixbuf_loader_close(loader.get(), &error);
-  GErrorPtr owned(error);
+  GErrorOut error;
+  const bool read = gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), error.out()) &&
+                    gdk_pixbuf_loader_close(loader.get(), error.out());
   GdkPixbuf* pixbuf = read ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
   if (!pixbuf) {
     if (!read) gdk_pixbuf_loader_close(loader.get(), nullptr);
     args.fail(std::string("the bytes are no image this application can read") +
-              (owned ? std::string(": ") + owned->message : std::string()));
+              (error ? std::string(": ") + error.message() : std::string()));
   }
   return image_from_pixbuf(pixbuf);
 }

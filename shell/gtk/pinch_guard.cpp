@@ -1,4 +1,4 @@
-#include "gtk/input_guard.hpp"
+#include "gtk/pinch_guard.hpp"
 
 #include <gtk/gtk.h>
 
@@ -26,7 +26,7 @@ PinchGuard::Kind kind_of(const GdkEvent* event) {
 
 }  // namespace
 
-void install_input_guard() {
+void install_pinch_guard() {
   static PinchGuard guard;
   // Runs before GTK dispatches anything, so the views' own zoom gestures never see a pinch.
   gdk_event_handler_set(
