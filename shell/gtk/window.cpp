@@ -6,13 +6,18 @@
 #include <cmath>
 
 #include "gtk/application.hpp"
-#include "gtk/glib_ptr.hpp"
 #include "gtk/web_context.hpp"
+#include "gtk/web_view.hpp"
 
 namespace pelto {
 namespace {
 
 int logical(double value) { return static_cast<int>(std::lround(value)); }
+
+std::optional<int> logical(const std::optional<double>& value) {
+  if (!value) return std::nullopt;
+  return logical(*value);
+}
 
 // Physical to logical with floor division, so that negative positions round the same way as
 // positive ones.
@@ -36,69 +41,15 @@ MonitorInfo describe(GdkMonitor* monitor) {
   return {model ? model : "", to_physical(bounds, s), to_physical(area, s), s};
 }
 
-std::string start_address(const std::string& url) {
-  // A relative address names a page of the local bundle.
-  if (g_uri_peek_scheme(url.c_str())) return url;
-  std::string path = url.starts_with('/') ? url : "/" + url;
-  return std::string(WebContext::local_origin) + path;
-}
-
-WebKitWebView* make_web_view(App& app, const WindowDescription& d, const std::vector<std::string>& scripts) {
-  auto content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-  for (const auto& source : scripts) {
-    WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content.get(), script);
-    webkit_user_script_unref(script);
-  }
-
-  auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
-  // Developer tools stay off whatever the description says: the program shows no inspector.
-  webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
-  webkit_settings_set_enable_javascript(settings.get(), !d.javascript_disabled);
-  webkit_settings_set_enable_back_forward_navigation_gestures(settings.get(), FALSE);
-  webkit_settings_set_media_playback_requires_user_gesture(settings.get(), FALSE);
-  if (d.user_agent) webkit_settings_set_user_agent(settings.get(), d.user_agent->c_str());
-
-  auto policies = GObjectPtr<WebKitWebsitePolicies>::adopt(
-      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
-
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context().get(),
-                                            "user-content-manager", content.get(), "settings", settings.get(),
-                                            "website-policies", policies.get(), "is-ephemeral", d.incognito,
-                                            nullptr));
-  if (d.transparent) {
-    GdkRGBA clear{0, 0, 0, 0};
-    webkit_web_view_set_background_color(view, &clear);
-  }
-  return view;
-}
-
-std::vector<std::string> dropped_paths(GtkSelectionData* data) {
-  std::vector<std::string> paths;
-  gchar** uris = gtk_selection_data_get_uris(data);
-  for (gchar** uri = uris; uri && *uri; ++uri) {
-    GCharPtr path(g_filename_from_uri(*uri, nullptr, nullptr));
-    if (path) paths.emplace_back(path.get());
-  }
-  g_strfreev(uris);
-  return paths;
-}
-
 }  // namespace
 
-void Window::on_drop_data(GtkWidget* widget, GdkDragContext* context, int x, int y, GtkSelectionData* data,
-                          unsigned, unsigned time, Window* self) {
-  g_signal_stop_emission_by_name(widget, "drag-data-received");
-  gtk_drag_finish(context, TRUE, FALSE, time);
-  const int s = self->scale_factor();
-  self->dispatch(window_event::DragDropped{dropped_paths(data), PhysicalPosition{x * s, y * s}});
-}
-
 Window::Window(App& app, const WindowDescription& d, std::vector<std::string> initialization_scripts)
-    : app_(app), description_(d), label_(d.label) {
-  web_view_ = make_web_view(app, d, initialization_scripts);
+    : app_(app),
+      description_(d),
+      label_(d.label),
+      size_limits_(logical(d.max_width), logical(d.max_height)) {
+  view_ = std::make_unique<WebView>(app.web_context().get(), d, initialization_scripts,
+                                    [this](const WindowEvent& event) { dispatch(event); });
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* w = GTK_WINDOW(window_);
@@ -117,21 +68,26 @@ Window::Window(App& app, const WindowDescription& d, std::vector<std::string> in
   if (d.maximized) gtk_window_maximize(w);
   if (d.fullscreen) gtk_window_fullscreen(w);
 
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
-  gtk_widget_show(GTK_WIDGET(web_view_));
+  gtk_container_add(GTK_CONTAINER(window_), view_->widget());
+  gtk_widget_show(view_->widget());
   connect_signals();
-  if (d.drag_drop_enabled) take_over_file_drops();
 
-  webkit_web_view_load_uri(web_view_, start_address(d.url).c_str());
+  view_->load(d.url);
   if (d.visible) show();
 }
 
 Window::~Window() {
   if (limits_fallback_) g_source_remove(limits_fallback_);
-  if (window_) gtk_widget_destroy(window_);
+  if (window_) {
+    // Nothing may call back into this object while, or after, it goes.
+    g_signal_handlers_disconnect_by_data(window_, this);
+    gtk_widget_destroy(window_);
+  }
 }
 
 GtkWindow* Window::gtk_window() const { return GTK_WINDOW(window_); }
+
+WebKitWebView* Window::web_view() const { return window_ ? view_->get() : nullptr; }
 
 void Window::apply_size_limits() {
   const auto& d = description_;
@@ -142,9 +98,7 @@ void Window::apply_size_limits() {
     hints.min_height = logical(d.min_height.value_or(0));
     flags |= GDK_HINT_MIN_SIZE;
   }
-  // A maximum size would also clamp full screen on monitors larger than the limit, so it is
-  // lifted while the window is full screen.
-  if ((d.max_width || d.max_height) && !fullscreen_ && !fullscreen_requested_) {
+  if ((d.max_width || d.max_height) && size_limits_.max_size_in_force()) {
     hints.max_width = d.max_width ? logical(*d.max_width) : G_MAXSHORT;
     hints.max_height = d.max_height ? logical(*d.max_height) : G_MAXSHORT;
     flags |= GDK_HINT_MAX_SIZE;
@@ -153,37 +107,31 @@ void Window::apply_size_limits() {
                                 static_cast<GdkWindowHints>(flags));
 }
 
-bool Window::fits_size_limits(int width, int height) const {
-  const auto& d = description_;
-  return (!d.max_width || width <= logical(*d.max_width)) && (!d.max_height || height <= logical(*d.max_height));
-}
-
-// When full screen ends, the window manager's state change can arrive before the size it restores.
-// A maximum size set in between would make GTK ask for the full-screen size cut down to the limit,
-// and the window would come back as large as allowed instead of as it was. So the limit returns
-// with the first size that fits it, or after a moment if the restored size does not.
-void Window::restore_size_limits_when_fitting(int width, int height) {
-  if (!fits_size_limits(width, height)) {
-    if (!limits_fallback_) {
+void Window::carry_out(SizeLimitGate::Step step) {
+  switch (step) {
+    case SizeLimitGate::Step::none:
+      return;
+    case SizeLimitGate::Step::apply_limits:
+      if (limits_fallback_) g_source_remove(limits_fallback_);
+      limits_fallback_ = 0;
+      apply_size_limits();
+      return;
+    case SizeLimitGate::Step::start_fallback:
+      if (limits_fallback_) return;
       limits_fallback_ = g_timeout_add(1000, +[](gpointer data) -> gboolean {
         auto* self = static_cast<Window*>(data);
         self->limits_fallback_ = 0;
-        if (self->window_) self->apply_size_limits();
+        if (self->window_) self->carry_out(self->size_limits_.fallback_elapsed());
         return G_SOURCE_REMOVE;
       }, this);
-    }
-    return;
+      return;
   }
-  if (limits_fallback_) g_source_remove(limits_fallback_);
-  limits_fallback_ = 0;
-  apply_size_limits();
 }
 
 void Window::connect_signals() {
   // Before GTK's own handler: it returns TRUE, which would stop a handler connected after it.
   g_signal_connect(window_, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEvent* event, Window* self) {
-                     if (self->limits_fallback_ && !self->fullscreen_)
-                       self->restore_size_limits_when_fitting(event->configure.width, event->configure.height);
+                     self->carry_out(self->size_limits_.size_reported(event->configure.width, event->configure.height));
                      self->report_geometry();
                      return FALSE;
                    }),
@@ -213,63 +161,21 @@ void Window::connect_signals() {
                    this);
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, Window* self) {
                      self->window_ = nullptr;
-                     self->web_view_ = nullptr;
                      // Off the open windows first, so that no listener reaches this one through the app.
                      self->app_.window_destroyed(self);
                      self->dispatch(window_event::Destroyed{});
                    }),
                    this);
-  // A crashed page process leaves the last frame on screen and nothing responds: load the page again.
-  g_signal_connect(web_view_, "web-process-terminated",
-                   G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
-                     webkit_web_view_reload(view);
-                   }),
-                   nullptr);
-}
-
-void Window::take_over_file_drops() {
-  // The page gets no drag events and the view never navigates to a dropped file: the drop is
-  // reported to the window's listeners instead.
-  g_signal_connect(web_view_, "drag-motion",
-                   G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, Window* self) {
-                     gdk_drag_status(context, GDK_ACTION_COPY, time);
-                     const int s = self->scale_factor();
-                     self->dispatch(window_event::DragOver{PhysicalPosition{x * s, y * s}});
-                     return TRUE;
-                   }),
-                   this);
-  g_signal_connect(web_view_, "drag-leave", G_CALLBACK(+[](GtkWidget* widget, GdkDragContext*, guint, Window* self) {
-                     g_signal_stop_emission_by_name(widget, "drag-leave");
-                     self->dispatch(window_event::DragLeft{});
-                   }),
-                   this);
-  g_signal_connect(web_view_, "drag-drop",
-                   G_CALLBACK(+[](GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, Window*) {
-                     GdkAtom uri_list = gdk_atom_intern_static_string("text/uri-list");  // NOLINT
-                     if (g_list_find(gdk_drag_context_list_targets(context), uri_list))
-                       gtk_drag_get_data(widget, context, uri_list, time);
-                     else
-                       gtk_drag_finish(context, FALSE, FALSE, time);
-                     return TRUE;
-                   }),
-                   this);
-  g_signal_connect(web_view_, "drag-data-received", G_CALLBACK(+on_drop_data), this);
 }
 
 void Window::on_state_changed(unsigned state) {
   state_ = state;
-  const bool fullscreen = state & GDK_WINDOW_STATE_FULLSCREEN;
-  if (fullscreen == fullscreen_) return;
-  fullscreen_ = fullscreen;
-  if (fullscreen) {
-    apply_size_limits();
-  } else {
-    fullscreen_requested_ = false;
-    int width = 0;
-    int height = 0;
-    gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
-    restore_size_limits_when_fitting(width, height);
-  }
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+  const auto step = size_limits_.state_changed(state & GDK_WINDOW_STATE_FULLSCREEN, width, height);
+  if (!step) return;
+  carry_out(*step);
   // The resize that goes with it may already have been reported while the old state still held:
   // report the size again under the new state.
   dispatch(window_event::Resized{inner_size()});
@@ -296,16 +202,22 @@ void Window::dispatch(const WindowEvent& event) {
 }
 
 void Window::show() { gtk_widget_show(window_); }
-
+void Window::hide() { gtk_widget_hide(window_); }
+void Window::close() { gtk_window_close(GTK_WINDOW(window_)); }
 void Window::set_focus() { gtk_window_present(GTK_WINDOW(window_)); }
+void Window::maximize() { gtk_window_maximize(GTK_WINDOW(window_)); }
+void Window::unmaximize() { gtk_window_unmaximize(GTK_WINDOW(window_)); }
+void Window::minimize() { gtk_window_iconify(GTK_WINDOW(window_)); }
+void Window::unminimize() { gtk_window_deiconify(GTK_WINDOW(window_)); }
+void Window::set_title(const std::string& title) { gtk_window_set_title(GTK_WINDOW(window_), title.c_str()); }
+void Window::set_resizable(bool resizable) { gtk_window_set_resizable(GTK_WINDOW(window_), resizable); }
+void Window::set_always_on_top(bool always_on_top) { gtk_window_set_keep_above(GTK_WINDOW(window_), always_on_top); }
 
 void Window::set_fullscreen(bool fullscreen) {
+  carry_out(size_limits_.request_fullscreen(fullscreen));
   if (fullscreen) {
-    fullscreen_requested_ = true;  // lift the size limit before the window manager sizes the window
-    apply_size_limits();
     gtk_window_fullscreen(GTK_WINDOW(window_));
   } else {
-    fullscreen_requested_ = false;
     gtk_window_unfullscreen(GTK_WINDOW(window_));
   }
 }
@@ -337,12 +249,31 @@ void Window::center() {
   gtk_window_move(w, area.x + (area.width - frame.width) / 2, area.y + (area.height - frame.height) / 2);
 }
 
-bool Window::is_fullscreen() const { return fullscreen_; }
+bool Window::is_fullscreen() const { return size_limits_.fullscreen(); }
 bool Window::is_visible() const { return window_ && gtk_widget_get_visible(window_); }
 bool Window::is_focused() const { return focused_; }
 bool Window::is_maximized() const { return state_ & GDK_WINDOW_STATE_MAXIMIZED; }
 bool Window::is_minimized() const { return state_ & GDK_WINDOW_STATE_ICONIFIED; }
+bool Window::is_closable() const { return gtk_window_get_deletable(GTK_WINDOW(window_)); }
+bool Window::is_decorated() const { return gtk_window_get_decorated(GTK_WINDOW(window_)); }
+bool Window::is_enabled() const { return gtk_widget_get_sensitive(window_); }
+bool Window::is_resizable() const { return gtk_window_get_resizable(GTK_WINDOW(window_)); }
+bool Window::is_maximizable() const { return description_.maximizable && is_resizable(); }
 int Window::scale_factor() const { return window_ ? gtk_widget_get_scale_factor(window_) : 1; }
+
+bool Window::is_always_on_top() const {
+  // The window manager's word, read fresh: the last state event may predate a keep-above request.
+  GdkWindow* gdk = gtk_widget_get_window(window_);
+  return gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ABOVE);
+}
+
+std::string Window::theme() const {
+  if (const auto& chosen = description_.theme) return *chosen == Theme::dark ? "dark" : "light";
+  gboolean dark = FALSE;
+  g_object_get(gtk_settings_get_for_screen(gtk_widget_get_screen(window_)), "gtk-application-prefer-dark-theme",
+               &dark, nullptr);
+  return dark ? "dark" : "light";
+}
 
 PhysicalSize Window::inner_size() const {
   int w = 0, h = 0;
@@ -371,6 +302,15 @@ PhysicalPosition Window::inner_position() const {
 PhysicalPosition Window::outer_position() const {
   int x = 0, y = 0;
   gtk_window_get_position(GTK_WINDOW(window_), &x, &y);
+  const int s = scale_factor();
+  return {x * s, y * s};
+}
+
+PhysicalPosition Window::cursor_position() const {
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+  int x = 0, y = 0;
+  if (pointer) gdk_device_get_position(pointer, nullptr, &x, &y);
   const int s = scale_factor();
   return {x * s, y * s};
 }

@@ -1,23 +1,24 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/geometry.hpp"
+#include "core/size_limit_gate.hpp"
 #include "core/window_description.hpp"
 #include "core/window_event.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GtkWindow GtkWindow;
 typedef struct _WebKitWebView WebKitWebView;
-typedef union _GdkEvent GdkEvent;
-typedef struct _GdkDragContext GdkDragContext;
-typedef struct _GtkSelectionData GtkSelectionData;
 
 namespace pelto {
 
 class App;
+class WebView;
 
 struct MonitorInfo {
   std::string name;
@@ -38,28 +39,50 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   const std::string& label() const { return label_; }
+  const WindowDescription& description() const { return description_; }
   GtkWindow* gtk_window() const;
-  WebKitWebView* web_view() const { return web_view_; }
+  // The engine's view; null once the window is destroyed.
+  WebKitWebView* web_view() const;
+  WebView& view() const { return *view_; }
 
   void show();
+  void hide();
+  void close();
   void set_focus();
   void set_fullscreen(bool fullscreen);
   void set_size(PhysicalSize size);
   void center();
   void set_position(PhysicalPosition position);
+  void maximize();
+  void unmaximize();
+  void minimize();
+  void unminimize();
+  void set_title(const std::string& title);
+  void set_resizable(bool resizable);
+  void set_always_on_top(bool always_on_top);
 
   bool is_fullscreen() const;
   bool is_visible() const;
   bool is_focused() const;
   bool is_maximized() const;
   bool is_minimized() const;
+  bool is_always_on_top() const;
+  bool is_closable() const;
+  bool is_decorated() const;
+  bool is_enabled() const;
+  bool is_resizable() const;
+  // Whether the title bar's maximize toggle does anything.
+  bool is_maximizable() const;
+  // "light" or "dark": the description's choice, else the desktop's.
+  std::string theme() const;
   int scale_factor() const;
   PhysicalSize inner_size() const;
   PhysicalSize outer_size() const;
   PhysicalPosition inner_position() const;
   PhysicalPosition outer_position() const;
+  // The pointer's place on the screen.
+  PhysicalPosition cursor_position() const;
   std::string title() const;
-  const WindowDescription& description() const { return description_; }
 
   std::vector<MonitorInfo> monitors() const;
   std::optional<MonitorInfo> current_monitor() const;
@@ -70,27 +93,22 @@ class Window {
  private:
   void dispatch(const WindowEvent& event);
   void apply_size_limits();
-  bool fits_size_limits(int width, int height) const;
-  void restore_size_limits_when_fitting(int width, int height);
+  void carry_out(SizeLimitGate::Step step);
   void on_state_changed(unsigned state);
   void report_geometry();
   void connect_signals();
-  void take_over_file_drops();
-  static void on_drop_data(GtkWidget* widget, GdkDragContext* context, int x, int y, GtkSelectionData* data,
-                           unsigned info, unsigned time, Window* self);
 
   App& app_;
   WindowDescription description_;
   std::string label_;
-  GtkWidget* window_ = nullptr;
-  WebKitWebView* web_view_ = nullptr;
+  GtkWidget* window_ = nullptr;  // owned by GTK's list of toplevels until destroyed
+  std::unique_ptr<WebView> view_;
   std::vector<EventListener> listeners_;
   PhysicalSize last_size_;
   PhysicalPosition last_position_;
   bool have_geometry_ = false;
-  bool fullscreen_ = false;            // as the window manager last reported it
-  bool fullscreen_requested_ = false;  // asked for, not yet confirmed
-  unsigned limits_fallback_ = 0;  // while full screen has ended but the restored size is not in yet
+  SizeLimitGate size_limits_;
+  unsigned limits_fallback_ = 0;  // timer of SizeLimitGate's fallback
   bool focused_ = false;
   unsigned state_ = 0;
 };

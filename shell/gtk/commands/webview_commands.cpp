@@ -1,6 +1,3 @@
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
-
 #include <string>
 #include <utility>
 
@@ -9,6 +6,7 @@
 #include "core/command_args.hpp"
 #include "gtk/commands/command_families.hpp"
 #include "gtk/commands/command_table.hpp"
+#include "gtk/web_view.hpp"
 #include "gtk/window.hpp"
 
 namespace pelto {
@@ -37,29 +35,18 @@ const std::pair<const char*, WebviewCommand> webview_commands[] = {
     // Where the web view sits in its window's client area.
     {"webview_position",
      [](App&, Window& w, const CommandArgs&) -> json {
-       int x = 0, y = 0;
-       gtk_widget_translate_coordinates(GTK_WIDGET(w.web_view()), GTK_WIDGET(w.gtk_window()), 0, 0, &x, &y);
-       const int s = w.scale_factor();
-       return {{"x", x * s}, {"y", y * s}};
+       const auto p = w.view().position();
+       return {{"x", p.x}, {"y", p.y}};
      }},
     {"webview_size",
      [](App&, Window& w, const CommandArgs&) -> json {
-       GtkAllocation allocation;
-       gtk_widget_get_allocation(GTK_WIDGET(w.web_view()), &allocation);
-       const int s = w.scale_factor();
-       return {{"width", allocation.width * s}, {"height", allocation.height * s}};
+       const auto s = w.view().size();
+       return {{"width", s.width}, {"height", s.height}};
      }},
     // Developer tools exist only where the view's settings enable them; the program never does.
     {"internal_toggle_devtools",
      [](App&, Window& w, const CommandArgs&) -> json {
-       WebKitWebView* view = w.web_view();
-       if (!webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(view))) return nullptr;
-       WebKitWebInspector* inspector = webkit_web_view_get_inspector(view);
-       if (webkit_web_inspector_is_attached(inspector) || webkit_web_inspector_get_web_view(inspector)) {
-         webkit_web_inspector_close(inspector);
-       } else {
-         webkit_web_inspector_show(inspector);
-       }
+       w.view().toggle_developer_tools();
        return nullptr;
      }},
 };

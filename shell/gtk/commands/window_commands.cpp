@@ -1,5 +1,3 @@
-#include <gtk/gtk.h>
-
 #include <optional>
 #include <string>
 #include <utility>
@@ -33,26 +31,6 @@ json monitor_json(const std::optional<MonitorInfo>& monitor) {
   return result;
 }
 
-GtkWidget* widget(const Window& window) { return GTK_WIDGET(window.gtk_window()); }
-
-unsigned gdk_state(const Window& window) {
-  GdkWindow* gdk = gtk_widget_get_window(widget(window));
-  return gdk ? gdk_window_get_state(gdk) : 0;
-}
-
-std::string theme(const Window& window) {
-  if (const auto& chosen = window.description().theme) return *chosen == Theme::dark ? "dark" : "light";
-  gboolean dark = FALSE;
-  g_object_get(gtk_settings_get_for_screen(gtk_widget_get_screen(widget(window))),
-               "gtk-application-prefer-dark-theme", &dark, nullptr);
-  return dark ? "dark" : "light";
-}
-
-// Whether the title bar's maximize toggle does anything.
-bool maximizable(const Window& window) {
-  return window.description().maximizable && gtk_window_get_resizable(window.gtk_window());
-}
-
 json monitor_from_point(const Window& window, std::int64_t x, std::int64_t y) {
   for (const auto& monitor : window.monitors()) {
     const PhysicalRect& r = monitor.bounds;
@@ -60,15 +38,6 @@ json monitor_from_point(const Window& window, std::int64_t x, std::int64_t y) {
       return monitor_json(monitor);
   }
   return nullptr;
-}
-
-json cursor_position(const Window& window) {
-  GdkDisplay* display = gtk_widget_get_display(widget(window));
-  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
-  int x = 0, y = 0;
-  if (pointer) gdk_device_get_position(pointer, nullptr, &x, &y);
-  const int s = window.scale_factor();
-  return position_json(std::int64_t{x} * s, std::int64_t{y} * s);
 }
 
 using WindowCommand = json (*)(App& app, Window& window, const CommandArgs& args);
@@ -83,7 +52,11 @@ const std::pair<const char*, WindowCommand> queries[] = {
      }},
     {"current_monitor",
      [](App&, Window& w, const CommandArgs&) { return monitor_json(w.current_monitor()); }},
-    {"cursor_position", [](App&, Window& w, const CommandArgs&) { return cursor_position(w); }},
+    {"cursor_position",
+     [](App&, Window& w, const CommandArgs&) {
+       const auto p = w.cursor_position();
+       return position_json(p.x, p.y);
+     }},
     {"get_all_windows",
      [](App& app, Window&, const CommandArgs&) {
        json labels = json::array();
@@ -101,32 +74,22 @@ const std::pair<const char*, WindowCommand> queries[] = {
        return size_json(s.width, s.height);
      }},
     {"is_always_on_top",
-     [](App&, Window& w, const CommandArgs&) -> json {
-       return (gdk_state(w) & GDK_WINDOW_STATE_ABOVE) != 0;
-     }},
+     [](App&, Window& w, const CommandArgs&) -> json { return w.is_always_on_top(); }},
     {"is_closable",
-     [](App&, Window& w, const CommandArgs&) -> json {
-       return gtk_window_get_deletable(w.gtk_window()) != FALSE;
-     }},
+     [](App&, Window& w, const CommandArgs&) -> json { return w.is_closable(); }},
     {"is_decorated",
-     [](App&, Window& w, const CommandArgs&) -> json {
-       return gtk_window_get_decorated(w.gtk_window()) != FALSE;
-     }},
+     [](App&, Window& w, const CommandArgs&) -> json { return w.is_decorated(); }},
     {"is_enabled",
-     [](App&, Window& w, const CommandArgs&) -> json {
-       return gtk_widget_get_sensitive(widget(w)) != FALSE;
-     }},
+     [](App&, Window& w, const CommandArgs&) -> json { return w.is_enabled(); }},
     {"is_focused", [](App&, Window& w, const CommandArgs&) -> json { return w.is_focused(); }},
     {"is_fullscreen", [](App&, Window& w, const CommandArgs&) -> json { return w.is_fullscreen(); }},
-    {"is_maximizable", [](App&, Window& w, const CommandArgs&) -> json { return maximizable(w); }},
+    {"is_maximizable", [](App&, Window& w, const CommandArgs&) -> json { return w.is_maximizable(); }},
     {"is_maximized", [](App&, Window& w, const CommandArgs&) -> json { return w.is_maximized(); }},
     {"is_minimizable",
      [](App&, Window& w, const CommandArgs&) -> json { return w.description().minimizable; }},
     {"is_minimized", [](App&, Window& w, const CommandArgs&) -> json { return w.is_minimized(); }},
     {"is_resizable",
-     [](App&, Window& w, const CommandArgs&) -> json {
-       return gtk_window_get_resizable(w.gtk_window()) != FALSE;
-     }},
+     [](App&, Window& w, const CommandArgs&) -> json { return w.is_resizable(); }},
     {"is_visible", [](App&, Window& w, const CommandArgs&) -> json { return w.is_visible(); }},
     {"monitor_from_point",
      [](App&, Window& w, const CommandArgs& args) {
@@ -145,7 +108,7 @@ const std::pair<const char*, WindowCommand> queries[] = {
     {"primary_monitor",
      [](App&, Window& w, const CommandArgs&) { return monitor_json(w.primary_monitor()); }},
     {"scale_factor", [](App&, Window& w, const CommandArgs&) -> json { return w.scale_factor(); }},
-    {"theme", [](App&, Window& w, const CommandArgs&) -> json { return theme(w); }},
+    {"theme", [](App&, Window& w, const CommandArgs&) -> json { return w.theme(); }},
     {"title", [](App&, Window& w, const CommandArgs&) -> json { return w.title(); }},
 };
 
@@ -154,22 +117,22 @@ const std::pair<const char*, WindowCommand> queries[] = {
 const std::pair<const char*, WindowCommand> actions[] = {
     {"internal_toggle_maximize",
      [](App&, Window& w, const CommandArgs&) -> json {
-       if (!maximizable(w)) return nullptr;
+       if (!w.is_maximizable()) return nullptr;
        if (w.is_maximized()) {
-         gtk_window_unmaximize(w.gtk_window());
+         w.unmaximize();
        } else {
-         gtk_window_maximize(w.gtk_window());
+         w.maximize();
        }
        return nullptr;
      }},
     {"close",
      [](App&, Window& w, const CommandArgs&) -> json {
-       gtk_window_close(w.gtk_window());
+       w.close();
        return nullptr;
      }},
     {"hide",
      [](App&, Window& w, const CommandArgs&) -> json {
-       gtk_widget_hide(widget(w));
+       w.hide();
        return nullptr;
      }},
     {"show",
@@ -189,22 +152,22 @@ const std::pair<const char*, WindowCommand> actions[] = {
      }},
     {"maximize",
      [](App&, Window& w, const CommandArgs&) -> json {
-       gtk_window_maximize(w.gtk_window());
+       w.maximize();
        return nullptr;
      }},
     {"unmaximize",
      [](App&, Window& w, const CommandArgs&) -> json {
-       gtk_window_unmaximize(w.gtk_window());
+       w.unmaximize();
        return nullptr;
      }},
     {"minimize",
      [](App&, Window& w, const CommandArgs&) -> json {
-       gtk_window_iconify(w.gtk_window());
+       w.minimize();
        return nullptr;
      }},
     {"unminimize",
      [](App&, Window& w, const CommandArgs&) -> json {
-       gtk_window_deiconify(w.gtk_window());
+       w.unminimize();
        return nullptr;
      }},
     {"set_size",
@@ -224,17 +187,17 @@ const std::pair<const char*, WindowCommand> actions[] = {
      }},
     {"set_title",
      [](App&, Window& w, const CommandArgs& args) -> json {
-       gtk_window_set_title(w.gtk_window(), args.string("title").c_str());
+       w.set_title(args.string("title"));
        return nullptr;
      }},
     {"set_resizable",
      [](App&, Window& w, const CommandArgs& args) -> json {
-       gtk_window_set_resizable(w.gtk_window(), args.boolean("resizable"));
+       w.set_resizable(args.boolean("resizable"));
        return nullptr;
      }},
     {"set_always_on_top",
      [](App&, Window& w, const CommandArgs& args) -> json {
-       gtk_window_set_keep_above(w.gtk_window(), args.boolean("alwaysOnTop"));
+       w.set_always_on_top(args.boolean("alwaysOnTop"));
        return nullptr;
      }},
 };

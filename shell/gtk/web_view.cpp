@@ -1,0 +1,148 @@
+#include "gtk/web_view.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+
+#include "gtk/web_context.hpp"
+
+namespace pelto {
+namespace {
+
+GObjectPtr<WebKitUserContentManager> page_scripts(const std::vector<std::string>& scripts) {
+  auto content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  for (const auto& source : scripts) {
+    std::unique_ptr<WebKitUserScript, GDeleter<webkit_user_script_unref>> script(
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(content.get(), script.get());
+  }
+  return content;
+}
+
+GObjectPtr<WebKitSettings> view_settings(const WindowDescription& d) {
+  auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
+  // Developer tools stay off whatever the description says: the program shows no inspector.
+  webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
+  webkit_settings_set_enable_javascript(settings.get(), !d.javascript_disabled);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings.get(), FALSE);
+  webkit_settings_set_media_playback_requires_user_gesture(settings.get(), FALSE);
+  if (d.user_agent) webkit_settings_set_user_agent(settings.get(), d.user_agent->c_str());
+  return settings;
+}
+
+std::vector<std::string> dropped_paths(GtkSelectionData* data) {
+  std::vector<std::string> paths;
+  GStrvPtr uris(gtk_selection_data_get_uris(data));
+  for (gchar** uri = uris.get(); uri && *uri; ++uri) {
+    GCharPtr path(g_filename_from_uri(*uri, nullptr, nullptr));
+    if (path) paths.emplace_back(path.get());
+  }
+  return paths;
+}
+
+}  // namespace
+
+WebView::WebView(WebKitWebContext* context, const WindowDescription& d, const std::vector<std::string>& scripts,
+                 EventListener listener)
+    : listener_(std::move(listener)) {
+  // The engine blocks sound that plays without a click unless the view's policies allow it.
+  auto policies = GObjectPtr<WebKitWebsitePolicies>::adopt(
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+  view_ = GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                   page_scripts(scripts).get(), "settings", view_settings(d).get(), "website-policies",
+                   policies.get(), "is-ephemeral", d.incognito, nullptr)));
+  if (d.transparent) {
+    GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view_.get(), &clear);
+  }
+
+  // A crashed page process leaves the last frame on screen and nothing responds: load the page again.
+  g_signal_connect(view_.get(), "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason, WebView*) {
+                     webkit_web_view_reload(view);
+                   }),
+                   this);
+  if (d.drag_drop_enabled) take_over_file_drops();
+}
+
+WebView::~WebView() { g_signal_handlers_disconnect_by_data(view_.get(), this); }
+
+GtkWidget* WebView::widget() const { return GTK_WIDGET(view_.get()); }
+
+void WebView::load(const std::string& address) {
+  if (g_uri_peek_scheme(address.c_str())) {
+    webkit_web_view_load_uri(view_.get(), address.c_str());
+    return;
+  }
+  const std::string path = address.starts_with('/') ? address : "/" + address;
+  webkit_web_view_load_uri(view_.get(), (std::string(WebContext::local_origin) + path).c_str());
+}
+
+int WebView::scale_factor() const { return gtk_widget_get_scale_factor(widget()); }
+
+PhysicalPosition WebView::position() const {
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(widget(), gtk_widget_get_toplevel(widget()), 0, 0, &x, &y);
+  const int s = scale_factor();
+  return {x * s, y * s};
+}
+
+PhysicalSize WebView::size() const {
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(widget(), &allocation);
+  const int s = scale_factor();
+  return {static_cast<std::uint32_t>(allocation.width * s), static_cast<std::uint32_t>(allocation.height * s)};
+}
+
+void WebView::toggle_developer_tools() {
+  if (!webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(view_.get()))) return;
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(view_.get());
+  if (webkit_web_inspector_is_attached(inspector) || webkit_web_inspector_get_web_view(inspector)) {
+    webkit_web_inspector_close(inspector);
+  } else {
+    webkit_web_inspector_show(inspector);
+  }
+}
+
+void WebView::take_over_file_drops() {
+  // The page gets no drag events and the view never navigates to a dropped file: the drop is
+  // reported to the listener instead.
+  g_signal_connect(view_.get(), "drag-motion",
+                   G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, WebView* self) {
+                     gdk_drag_status(context, GDK_ACTION_COPY, time);
+                     const int s = self->scale_factor();
+                     self->listener_(window_event::DragOver{PhysicalPosition{x * s, y * s}});
+                     return TRUE;
+                   }),
+                   this);
+  g_signal_connect(view_.get(), "drag-leave",
+                   G_CALLBACK(+[](GtkWidget* widget, GdkDragContext*, guint, WebView* self) {
+                     g_signal_stop_emission_by_name(widget, "drag-leave");
+                     self->listener_(window_event::DragLeft{});
+                   }),
+                   this);
+  g_signal_connect(view_.get(), "drag-drop",
+                   G_CALLBACK(+[](GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, WebView*) {
+                     GdkAtom uri_list = gdk_atom_intern_static_string("text/uri-list");  // NOLINT
+                     if (g_list_find(gdk_drag_context_list_targets(context), uri_list))
+                       gtk_drag_get_data(widget, context, uri_list, time);
+                     else
+                       gtk_drag_finish(context, FALSE, FALSE, time);
+                     return TRUE;
+                   }),
+                   this);
+  g_signal_connect(view_.get(), "drag-data-received",
+                   G_CALLBACK(+[](GtkWidget* widget, GdkDragContext* context, int x, int y, GtkSelectionData* data,
+                                  unsigned, unsigned time, WebView* self) {
+                     g_signal_stop_emission_by_name(widget, "drag-data-received");
+                     gtk_drag_finish(context, TRUE, FALSE, time);
+                     const int s = self->scale_factor();
+                     self->listener_(window_event::DragDropped{dropped_paths(data), PhysicalPosition{x * s, y * s}});
+                   }),
+                   this);
+}
+
+}  // namespace pelto
