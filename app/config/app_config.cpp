@@ -1,6 +1,6 @@
 #include "config/app_config.hpp"
 
-#include "quenlo_app_embedded.hpp"
+#include "quenlo_config_embedded.hpp"
 
 namespace quenlo {
 
@@ -23,9 +23,9 @@ pelto::Context make_context() {
   package.description = "Quenlo as a phone-sized desktop app";
   package.crate_name = "Tolvane";
 
-  context.default_window_icon = {32, 32, embedded::window_icon()};
+  context.default_window_icon = {32, 32, config::window_icon()};
   context.bundle = local_bundle();
-  context.permissions = pelto::PermissionSet::from_json(nlohmann::json::parse(embedded::permissions()));
+  context.permissions = pelto::PermissionSet::from_json(nlohmann::json::parse(config::permissions()));
   return context;
 }
 

@@ -4,8 +4,7 @@
 #include <string_view>
 
 #include "core/bundle.hpp"
-
-#include "gtk/application.hpp"
+#include "core/context.hpp"
 
 namespace quenlo {
 

@@ -10,6 +10,7 @@
 
 #include "config/app_config.hpp"
 #include "core/fatal.hpp"
+#include "gtk/application.hpp"
 #include "gtk/link_opener.hpp"
 #include "gtk/store_service.hpp"
 #include "utils/init.hpp"

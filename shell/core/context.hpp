@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/bundle.hpp"
+#include "core/permissions.hpp"
+
 namespace pelto {
 
 struct SemanticVersion {
@@ -41,6 +44,16 @@ struct RgbaImage {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::string_view rgba;
+};
+
+// Everything the shell is given once, before it starts, and only reads afterwards.
+struct Context {
+  AppConfig config;
+  PackageInfo package;
+  RgbaImage default_window_icon;
+  PermissionSet permissions;
+  // Pages served at the local origin.
+  std::span<const BundleEntry> bundle;
 };
 
 }  // namespace pelto

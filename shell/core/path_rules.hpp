@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/user_folders.hpp"
+
 // Path arithmetic on "/"-separated strings for pages. Nothing here touches the file system.
 namespace pelto::paths {
 
@@ -28,24 +30,6 @@ std::string basename(std::string_view path, std::string_view suffix = {});
 
 // The last part's text from its last "." on; "" when it has no "." past its first character.
 std::string extname(std::string_view path);
-
-// The user's folders as the platform reports them; empty when it has none of that kind.
-struct UserFolders {
-  std::string home;
-  std::string temp;
-  std::string config;
-  std::string data;
-  std::string cache;
-  std::string runtime;
-  std::string desktop;
-  std::string documents;
-  std::string downloads;
-  std::string music;
-  std::string pictures;
-  std::string videos;
-  std::string public_share;
-  std::string templates;
-};
 
 // The folder a directory name stands for: "AppConfig", "AppData", "AppLocalData", "AppCache" and
 // "AppLog" are the application's own folders named by `identifier`; "Home", "Temp", "Config", "Data",

@@ -8,8 +8,10 @@
 #include "core/fatal.hpp"
 #include "gtk/bridge.hpp"
 #include "gtk/builtin_commands.hpp"
-#include "gtk/glib_ptr.hpp"
 #include "gtk/pinch_guard.hpp"
+#include "gtk/local_bundle.hpp"
+#include "gtk/scheme_handlers.hpp"
+#include "gtk/user_folders.hpp"
 #include "gtk/web_context.hpp"
 #include "gtk/window.hpp"
 
@@ -18,12 +20,18 @@ namespace {
 
 void set_default_window_icon(const RgbaImage& icon) {
   if (icon.rgba.size() != std::size_t{icon.width} * icon.height * 4 || icon.width == 0) return;
-  auto* bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
+  GBytesPtr bytes(g_bytes_new_static(icon.rgba.data(), icon.rgba.size()));
   auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
-      bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width), static_cast<int>(icon.height),
+      bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width), static_cast<int>(icon.height),
       static_cast<int>(icon.width * 4)));
-  g_bytes_unref(bytes);
   gtk_window_set_default_icon(pixbuf.get());
+}
+
+// The label of the window whose web view is `view`, or "" for a view of no window.
+std::string window_label_of(const App& app, WebKitWebView* view) {
+  for (const auto& window : app.windows())
+    if (window->web_view() == view) return window->label();
+  return {};
 }
 
 }  // namespace
@@ -89,12 +97,29 @@ void Builder::run(Context context) {
 App::App(Context context, std::vector<std::unique_ptr<Service>> services)
     : context_(std::move(context)),
       services_(std::move(services)),
-      web_context_(std::make_unique<WebContext>(*this)),
-      commands_(std::make_unique<CommandRegistry>()) {}
-
-App::~App() {
-  if (menu_) g_object_unref(menu_);
+      user_folders_(read_user_folders()),
+      folders_(app_folders(user_folders_, context_.config.identifier)),
+      commands_(std::make_unique<CommandRegistry>([this](std::string_view command, const Caller& caller) {
+        return context_.permissions.check(command, caller);
+      })) {
+  web_context_ = std::make_unique<WebContext>(folders_, [this](WebKitWebContext* engine) {
+    register_scheme_handlers(
+        engine, {
+                    .local_pages =
+                        [this](WebKitURISchemeRequest* request) {
+                          serve_local_bundle(context_.bundle, local_pages_reader_, request);
+                        },
+                    .commands =
+                        [this](WebKitURISchemeRequest* request) {
+                          handle_command_request(*commands_, request, [this](WebKitWebView* view) {
+                            return window_label_of(*this, view);
+                          });
+                        },
+                });
+  });
 }
+
+App::~App() = default;
 
 std::vector<std::string_view> App::service_scripts() const {
   std::vector<std::string_view> scripts;
@@ -114,27 +139,7 @@ Window* App::window(std::string_view label) const {
   return nullptr;
 }
 
-void App::page_unlisten(const std::string& event) {
-  auto it = page_listeners_.find(event);
-  if (it != page_listeners_.end() && --it->second <= 0) page_listeners_.erase(it);
-}
-
-void App::emit(std::string_view event, const nlohmann::json& payload) {
-  if (!page_listeners_.contains(event)) return;
-  for (const auto& window : windows_) deliver(*window, event, payload);
-}
-
-void App::deliver(Window& window, std::string_view event, const nlohmann::json& payload) {
-  const std::string script = "window.__pelto_bridge && window.__pelto_bridge.deliver(" + page_json(event) +
-                             "," + page_json(payload) + ");";
-  webkit_web_view_evaluate_javascript(window.web_view(), script.c_str(), static_cast<gssize>(script.size()),
-                                      nullptr, nullptr, nullptr, nullptr, nullptr);
-}
-
-void App::set_menu(GMenuModel* menu) {
-  if (menu_) g_object_unref(menu_);
-  menu_ = menu;
-}
+void App::set_menu(GMenuModel* menu) { menu_ = GObjectPtr<GMenuModel>::adopt(menu); }
 
 void App::window_destroyed(Window* window) {
   auto it = std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w.get() == window; });

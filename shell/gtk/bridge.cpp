@@ -1,20 +1,123 @@
 #include "gtk/bridge.hpp"
 
-#include <glib-object.h>
+#include <gio/gio.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
 
+#include "core/page_json.hpp"
+#include "gtk/glib_ptr.hpp"
 #include "gtk/scheme_response.hpp"
+#include "gtk/web_context.hpp"
 
 namespace pelto {
+namespace {
+
+enum class Preflight { no, yes };
+
+// Every answer may be read by the calling origin alone and is never cached.
+HeaderList answer_headers(const std::string& caller_origin, Preflight preflight = Preflight::no) {
+  HeaderList headers{{"Access-Control-Allow-Origin", caller_origin}, {"Cache-Control", "no-store"}};
+  if (preflight == Preflight::yes) {
+    headers.emplace_back("Access-Control-Allow-Methods", "POST");
+    headers.emplace_back("Access-Control-Allow-Headers", "Content-Type");
+  }
+  return headers;
+}
+
+void answer(WebKitURISchemeRequest* request, const std::string& caller_origin, unsigned status, std::string body,
+            const char* content_type = "text/plain") {
+  finish_request(request, status, std::move(body), content_type, answer_headers(caller_origin));
+}
+
+// The origin as the engine set it. Script cannot forge this header, but it can leave it out
+// (no-cors requests) or make it "null" (sandboxed frames): both count as remote.
+std::string request_origin(WebKitURISchemeRequest* request) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
+  return origin ? origin : "null";
+}
+
+std::string command_name(WebKitURISchemeRequest* request) {
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  if (!path) return {};
+  GCharPtr name(g_uri_unescape_string(*path == '/' ? path + 1 : path, nullptr));
+  return name ? name.get() : "";
+}
+
+std::string read_body(WebKitURISchemeRequest* request) {
+  auto body = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
+  if (!body) return {};
+  std::string text;
+  char chunk[4096];
+  for (;;) {
+    const gssize n = g_input_stream_read(body.get(), chunk, sizeof chunk, nullptr, nullptr);
+    if (n <= 0) break;
+    text.append(chunk, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+// The arguments: a JSON object, or none at all.
+std::optional<nlohmann::json> read_arguments(WebKitURISchemeRequest* request) {
+  const std::string body = read_body(request);
+  if (body.empty()) return nlohmann::json::object();
+  auto args = nlohmann::json::parse(body, nullptr, false);
+  if (args.is_discarded() || !args.is_object()) return std::nullopt;
+  return args;
+}
+
+}  // namespace
+
+void handle_command_request(const CommandRegistry& commands, WebKitURISchemeRequest* request,
+                            const WindowLabelOf& window_label_of) {
+  // The request.
+  const std::string origin = request_origin(request);
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  if (method && g_str_equal(method, "OPTIONS")) {
+    finish_request(request, 204, {}, "text/plain", answer_headers(origin, Preflight::yes));
+    return;
+  }
+  if (!method || !g_str_equal(method, "POST")) {
+    answer(request, origin, 405, "commands are called with POST");
+    return;
+  }
+  const std::string command = command_name(request);
+  if (command.empty()) {
+    answer(request, origin, 400, "no command named");
+    return;
+  }
+
+  // The caller.
+  Caller caller;
+  caller.window = window_label_of(webkit_uri_scheme_request_get_web_view(request));
+  caller.webview = caller.window;
+  caller.origin = origin;
+  caller.local = origin == WebContext::local_origin;
+
+  // Its right to the command, judged before anything it sent is read.
+  if (auto refusal = commands.judge(command, caller)) {
+    answer(request, origin, 400, std::move(*refusal));
+    return;
+  }
+
+  // The arguments, the handler and its reply.
+  auto args = read_arguments(request);
+  if (!args) {
+    answer(request, origin, 400, "command arguments must be a JSON object");
+    return;
+  }
+  commands.run(command, *args, caller, Reply(request, origin));
+}
 
 struct Reply::State {
-  WebKitURISchemeRequest* request = nullptr;
+  GObjectPtr<WebKitURISchemeRequest> request;
   std::string allow_origin;
 };
 
 namespace {
 
 struct Answer {
-  WebKitURISchemeRequest* request;
+  GObjectPtr<WebKitURISchemeRequest> request;
   std::string allow_origin;
   unsigned status;
   std::string body;
@@ -23,33 +126,29 @@ struct Answer {
 
 // The engine's request objects belong to the main thread: every answer is sent from there.
 gboolean send_answer(gpointer data) {
-  std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
-  finish_request(answer->request, answer->status, std::move(answer->body), answer->content_type,
-                 {{"Access-Control-Allow-Origin", answer->allow_origin}, {"Cache-Control", "no-store"}});
-  g_object_unref(answer->request);
+  std::unique_ptr<Answer> pending(static_cast<Answer*>(data));
+  answer(pending->request.get(), pending->allow_origin, pending->status, std::move(pending->body),
+         pending->content_type);
   return G_SOURCE_REMOVE;
 }
 
 void settle(std::unique_ptr<Reply::State>& state, unsigned status, std::string body, const char* type) {
   if (!state) return;
-  auto* answer = new Answer{state->request, std::move(state->allow_origin), status, std::move(body), type};
+  auto* pending =
+      new Answer{std::move(state->request), std::move(state->allow_origin), status, std::move(body), type};
   state.reset();
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, send_answer, answer, nullptr);
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, send_answer, pending, nullptr);
 }
 
 }  // namespace
 
 Reply::Reply(WebKitURISchemeRequest* request, std::string allow_origin)
-    : state_(std::make_unique<State>(State{request, std::move(allow_origin)})) {
-  g_object_ref(request);
-}
+    : state_(std::make_unique<State>(State{GObjectPtr<WebKitURISchemeRequest>::ref(request), std::move(allow_origin)})) {}
 Reply::Reply(Reply&&) noexcept = default;
 Reply& Reply::operator=(Reply&&) noexcept = default;
 Reply::~Reply() { settle(state_, 500, "the command ended without a reply", "text/plain"); }
 
-void Reply::resolve(const nlohmann::json& value) {
-  settle(state_, 200, page_json(value), "application/json");
-}
+void Reply::resolve(const nlohmann::json& value) { settle(state_, 200, page_json(value), "application/json"); }
 
 void Reply::reject(std::string message) { settle(state_, 400, std::move(message), "text/plain"); }
 
@@ -57,16 +156,8 @@ void CommandRegistry::add(std::string command, CommandHandler handler) {
   handlers_[std::move(command)] = std::move(handler);
 }
 
-void CommandRegistry::dispatch(std::string_view command, const nlohmann::json& args, const Caller& caller,
-                               Reply reply) const {
-  if (!judge_) {
-    reply.reject("Command " + std::string(command) + " not allowed by ACL");
-    return;
-  }
-  if (auto refusal = judge_(command, caller)) {
-    reply.reject(*refusal);
-    return;
-  }
+void CommandRegistry::run(std::string_view command, const nlohmann::json& args, const Caller& caller,
+                          Reply reply) const {
   auto handler = handlers_.find(command);
   if (handler == handlers_.end()) {
     reply.reject("Command " + std::string(command) + " is not available in this application");
@@ -77,10 +168,6 @@ void CommandRegistry::dispatch(std::string_view command, const nlohmann::json& a
   } catch (const std::exception& e) {
     reply.reject(e.what());
   }
-}
-
-std::string page_json(const nlohmann::json& value) {
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void run_on_worker(std::function<void()> work) {

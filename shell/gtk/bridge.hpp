@@ -12,6 +12,7 @@
 #include "core/permissions.hpp"
 
 typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
+typedef struct _WebKitWebView WebKitWebView;
 
 namespace pelto {
 
@@ -42,17 +43,28 @@ using CommandJudge = std::function<std::optional<std::string>(std::string_view c
 // Native commands reachable from pages, each judged before it runs.
 class CommandRegistry {
  public:
+  explicit CommandRegistry(CommandJudge judge) : judge_(std::move(judge)) {}
+
   void add(std::string command, CommandHandler handler);
-  void set_judge(CommandJudge judge) { judge_ = std::move(judge); }
-  void dispatch(std::string_view command, const nlohmann::json& args, const Caller& caller, Reply reply) const;
+  // The refusal text, or nothing when `caller` may run `command`.
+  std::optional<std::string> judge(std::string_view command, const Caller& caller) const {
+    return judge_(command, caller);
+  }
+  // Runs a command whose caller was judged.
+  void run(std::string_view command, const nlohmann::json& args, const Caller& caller, Reply reply) const;
 
  private:
   std::map<std::string, CommandHandler, std::less<>> handlers_;
   CommandJudge judge_;
 };
 
-// `value` as compact JSON text for a page; text that is not UTF-8 is replaced, never refused.
-std::string page_json(const nlohmann::json& value);
+// The label of the window that holds `view`; "" for a view of no window.
+using WindowLabelOf = std::function<std::string(WebKitWebView* view)>;
+
+// Answers one request to the command scheme: a page's POST to <scheme>://localhost/<command> with
+// the arguments as a JSON object.
+void handle_command_request(const CommandRegistry& commands, WebKitURISchemeRequest* request,
+                            const WindowLabelOf& window_label_of);
 
 // Runs `work` on a worker thread; its Reply may be settled there.
 void run_on_worker(std::function<void()> work);

@@ -1,18 +1,12 @@
 #include "gtk/builtin_commands.hpp"
 
 #include "gtk/application.hpp"
-#include "gtk/bridge.hpp"
 #include "gtk/commands/command_families.hpp"
 #include "gtk/commands/resource_table.hpp"
 
 namespace pelto {
 
 void register_builtin_commands(App& app) {
-  auto& commands = app.commands();
-  const Context& context = app.context();
-  commands.set_judge([&context](std::string_view command, const Caller& caller) {
-    return context.permissions.check(command, caller);
-  });
   // Images and menus that pages make, shared by the families that make, read and close them.
   auto resources = std::make_shared<ResourceTable>();
   register_path_commands(app);

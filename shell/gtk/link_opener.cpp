@@ -10,6 +10,7 @@
 #include "core/opener_args.hpp"
 #include "core/reveal.hpp"
 #include "core/url_scope.hpp"
+#include "gtk/application.hpp"
 #include "gtk/bridge.hpp"
 #include "gtk/glib_ptr.hpp"
 #include "pelto_gtk_embedded.hpp"
@@ -38,28 +39,23 @@ void answer_on_worker(Reply& reply, std::function<Failure()> work) {
   });
 }
 
-Failure message_of(GError* error) {
-  GErrorPtr owned(error);
-  return std::string(owned ? owned->message : "unknown error");
-}
-
 // The handler registered for the URI's scheme (or content type, for file URIs) in the user's
 // settings. GIO passes the URI as one argument: no shell ever sees it.
 Failure launch_default_handler(const std::string& uri) {
-  GError* error = nullptr;
-  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return std::nullopt;
-  return message_of(error);
+  GErrorOut error;
+  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, error.out())) return std::nullopt;
+  return std::string(error.message());
 }
 
 // Started directly with the URL as its only argument, so no URL can add a command or an option
 // line of its own. The program is looked up in PATH unless it names a path.
 Failure launch_program(std::string program, std::string url) {
   gchar* argv[] = {program.data(), url.data(), nullptr};
-  GError* error = nullptr;
-  if (g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error)) {
+  GErrorOut error;
+  if (g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, error.out())) {
     return std::nullopt;
   }
-  return message_of(error);
+  return std::string(error.message());
 }
 
 Failure open_url(const UrlScope& scope, const nlohmann::json& args) {
@@ -76,24 +72,18 @@ GCharPtr file_uri(const std::filesystem::path& path) {
 // Asks the desktop's file manager to select the item; without one, opens the folder. Neither
 // outcome is reported to the page: the request was valid, only the desktop could not show it.
 void show_in_folder(const RevealTarget& target) {
-  GError* error = nullptr;
-  auto bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+  GErrorOut error;
+  auto bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
+  // Without a session bus there is no file manager to ask either.
   if (bus) {
     auto item = file_uri(target.item);
     const gchar* uris[] = {item.get(), nullptr};
-    GVariant* result = g_dbus_connection_call_sync(
-        bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-        "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
-        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
-    if (result) {
-      g_variant_unref(result);
-      return;
-    }
-  }
-  GErrorPtr failed(error);
-  // Without a session bus there is no file manager to ask either.
-  if (bus) {
-    GCharPtr name(failed ? g_dbus_error_get_remote_error(failed.get()) : nullptr);
+    GVariantPtr result(g_dbus_connection_call_sync(
+        bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+        "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+        error.out()));
+    if (result) return;
+    GCharPtr name(error ? g_dbus_error_get_remote_error(error.get()) : nullptr);
     if (!file_manager_unavailable(name ? name.get() : "")) return;
   }
   if (auto folder = file_uri(target.folder)) launch_default_handler(folder.get());

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "gtk/application.hpp"
+#include "gtk/service.hpp"
 
 namespace pelto {
 

@@ -2,17 +2,17 @@
 
 #include <glib.h>
 
-#include "gtk/web_context.hpp"
+#include "gtk/application.hpp"
 
 namespace pelto {
 
 std::shared_ptr<StateStore> StoreService::open(App& app, std::string_view file_name) {
-  auto store = StateStore::open(app.web_context().dirs().config / file_name);
+  auto store = StateStore::open(app.folders().config / file_name);
   std::weak_ptr<StateStore> weak = store;
   store->set_change_listener([&app, weak](const std::string& key, const nlohmann::json& value) {
     auto changed = weak.lock();
     // Sets come with every resize and move: build no notification that nobody receives.
-    if (!changed || !app.has_listeners("store://change")) return;
+    if (!changed || !app.page_events().has_listeners("store://change")) return;
     nlohmann::json payload = {{"path", changed->path().string()},
                               {"resourceId", changed->resource_id()},
                               {"key", key},
@@ -27,7 +27,7 @@ std::shared_ptr<StateStore> StoreService::open(App& app, std::string_view file_n
         nullptr, G_PRIORITY_DEFAULT,
         [](gpointer data) {
           auto* pending = static_cast<Pending*>(data);
-          pending->app->emit("store://change", pending->payload);
+          pending->app->page_events().emit("store://change", pending->payload);
           return G_SOURCE_REMOVE;
         },
         new Pending{&app, std::move(payload)}, [](gpointer data) { delete static_cast<Pending*>(data); });

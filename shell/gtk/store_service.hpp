@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "core/state_store.hpp"
-#include "gtk/application.hpp"
+#include "gtk/service.hpp"
 
 namespace pelto {
 

@@ -1,21 +1,13 @@
 #pragma once
 
-#include <filesystem>
-#include <string>
+#include <functional>
+
+#include "core/user_folders.hpp"
+#include "gtk/glib_ptr.hpp"
 
 typedef struct _WebKitWebContext WebKitWebContext;
 
 namespace pelto {
-
-class App;
-
-// Folders of one user for one application identifier (XDG base directories).
-struct UserDirs {
-  std::filesystem::path config;  // settings that follow the user: the window state store
-  std::filesystem::path data;    // the web engine's persistent profile
-  std::filesystem::path cache;   // the web engine's cache
-  static UserDirs for_identifier(const std::string& identifier);
-};
 
 // The web engine session shared by every web view of the application: persistent profile,
 // process sandbox and the program's own URI schemes.
@@ -26,17 +18,16 @@ class WebContext {
   static constexpr const char* bridge_scheme = "ipc";
   static constexpr const char* file_scheme = "asset";
 
-  explicit WebContext(App& app);
-  ~WebContext();
-  WebContext(const WebContext&) = delete;
-  WebContext& operator=(const WebContext&) = delete;
+  using SchemeRegistration = std::function<void(WebKitWebContext*)>;
 
-  WebKitWebContext* get() const { return context_; }
-  const UserDirs& dirs() const { return dirs_; }
+  // The profile lives in `folders.data`, the cache in `folders.cache`. `register_schemes` is called
+  // once, before any web view exists.
+  WebContext(const AppFolders& folders, const SchemeRegistration& register_schemes);
+
+  WebKitWebContext* get() const { return context_.get(); }
 
  private:
-  UserDirs dirs_;
-  WebKitWebContext* context_ = nullptr;
+  GObjectPtr<WebKitWebContext> context_;
 };
 
 }  // namespace pelto

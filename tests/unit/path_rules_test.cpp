@@ -110,8 +110,8 @@ TEST(PathRules, IsAbsolute) {
   EXPECT_FALSE(paths::is_absolute("~/a"));
 }
 
-paths::UserFolders folders() {
-  paths::UserFolders f;
+pelto::UserFolders folders() {
+  pelto::UserFolders f;
   f.home = "/home/ada";
   f.temp = "/tmp";
   f.config = "/home/ada/.config";

@@ -28,7 +28,7 @@ void register_event_commands(App& app) {
   auto& commands = app.commands();
   commands.add("event.emit", [&app](const json& args, const Caller&, Reply& reply) {
     const CommandArgs a("event.emit", args);
-    app.emit(event_name(a), a.value("payload"));
+    app.page_events().emit(event_name(a), a.value("payload"));
     reply.resolve();
   });
   // A target is a window label; none or "*" means every listener, as event.emit.
@@ -37,18 +37,18 @@ void register_event_commands(App& app) {
     const std::string event = event_name(a);
     const std::string target = a.optional_string("target").value_or("*");
     if (target == "*") {
-      app.emit(event, a.value("payload"));
+      app.page_events().emit(event, a.value("payload"));
     } else if (Window* window = app.window(target)) {
-      app.deliver(*window, event, a.value("payload"));
+      PageEvents::deliver(*window, event, a.value("payload"));
     }
     reply.resolve();
   });
   commands.add("event.listen", [&app](const json& args, const Caller&, Reply& reply) {
-    app.page_listen(event_name(CommandArgs("event.listen", args)));
+    app.page_events().listen(event_name(CommandArgs("event.listen", args)));
     reply.resolve();
   });
   commands.add("event.unlisten", [&app](const json& args, const Caller&, Reply& reply) {
-    app.page_unlisten(event_name(CommandArgs("event.unlisten", args)));
+    app.page_events().unlisten(event_name(CommandArgs("event.unlisten", args)));
     reply.resolve();
   });
 }
