@@ -1,0 +1,86 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+// What the program does when the page cannot be shown: a load that failed on the way to the site,
+// a page process that ended. The window always shows either the site or a page of the program
+// that says what happened and leads back to the site.
+namespace pelto {
+
+// Why a main-frame load failed, as the engine reports it.
+enum class LoadFailure {
+  cancelled,            // stopped by a new navigation or the user: the page stays as it is
+  handled_elsewhere,    // not shown by design (a download, a refused navigation)
+  host_not_found,
+  connection_refused,
+  connection_lost,      // reset or closed while loading
+  timed_out,
+  network_unreachable,
+  certificate,          // the site's certificate could not be verified
+  other,                // any other failure on the way to the site
+};
+
+// The words of the program's problem page.
+struct ProblemText {
+  std::string title;
+  std::string message;
+  friend bool operator==(const ProblemText&, const ProblemText&) = default;
+};
+
+// The page to show for a failed main-frame load, or nothing when the failure is not the user's
+// concern. `network_available` is the system's view: without a network every failure reads as
+// being offline.
+std::optional<ProblemText> load_problem_text(LoadFailure failure, bool network_available);
+
+// The page to show when the page process keeps ending.
+ProblemText crash_problem_text();
+
+// Everything the problem page holds. It is the program's own page: no remote resource, follows the
+// light or dark setting, and its one button reloads the failed address.
+struct ProblemPage {
+  ProblemText text;
+  std::string detail;  // the technical reason, in small print
+  std::string button;  // "Try again" or "Reload"
+};
+std::string problem_page_html(const ProblemPage& page);
+
+// Delays between automatic retries while a load keeps failing: 2, 4, 8 … at most 60 seconds.
+class RetrySchedule {
+ public:
+  static constexpr std::chrono::seconds first{2};
+  static constexpr std::chrono::seconds longest{60};
+
+  // The delay before the next retry; each call doubles the following one.
+  std::chrono::seconds next();
+  // A load succeeded: the next failure starts from the first delay again.
+  void reset() { next_ = first; }
+
+ private:
+  std::chrono::seconds next_ = first;
+};
+
+// How a page process ended.
+enum class ProcessEnd { crashed, out_of_memory, asked_by_program };
+
+enum class CrashResponse {
+  nothing,            // the program ended it itself and goes on as it meant to
+  reload,             // load the page again at once
+  show_problem_page,  // stop: show the problem page with "Reload"
+};
+
+// A crashed page is reloaded once; when it crashes again within a minute, or ran out of memory,
+// reloading would likely loop, so the user decides.
+class CrashPolicy {
+ public:
+  static constexpr std::chrono::seconds repeat_window{60};
+  using Clock = std::chrono::steady_clock;
+
+  CrashResponse on_end(ProcessEnd end, Clock::time_point now);
+
+ private:
+  std::optional<Clock::time_point> last_crash_;
+};
+
+}  // namespace pelto
