@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "gtk/page_recovery.hpp"
+#include "gtk/unresponsive_bar.hpp"
 #include "gtk/web_context.hpp"
 
 namespace pelto {
@@ -59,18 +61,20 @@ WebView::WebView(WebKitWebContext* context, const WindowDescription& d, const st
     webkit_web_view_set_background_color(view_.get(), &clear);
   }
 
-  // A crashed page process leaves the last frame on screen and nothing responds: load the page again.
-  g_signal_connect(view_.get(), "web-process-terminated",
-                   G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason, WebView*) {
-                     webkit_web_view_reload(view);
-                   }),
-                   this);
+  frame_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_end(GTK_BOX(frame_), GTK_WIDGET(view_.get()), TRUE, TRUE, 0);
+  gtk_widget_show(GTK_WIDGET(view_.get()));
+
+  recovery_ = std::make_unique<PageRecovery>(view_.get());
+  unresponsive_bar_ = std::make_unique<UnresponsiveBar>(view_.get(), [this](GtkWidget* bar) {
+    gtk_box_pack_start(GTK_BOX(frame_), bar, FALSE, FALSE, 0);
+  });
   if (d.drag_drop_enabled) take_over_file_drops();
 }
 
 WebView::~WebView() { g_signal_handlers_disconnect_by_data(view_.get(), this); }
 
-GtkWidget* WebView::widget() const { return GTK_WIDGET(view_.get()); }
+GtkWidget* WebView::widget() const { return frame_; }
 
 void WebView::load(const std::string& address) {
   if (g_uri_peek_scheme(address.c_str())) {
@@ -81,18 +85,19 @@ void WebView::load(const std::string& address) {
   webkit_web_view_load_uri(view_.get(), (std::string(WebContext::local_origin) + path).c_str());
 }
 
-int WebView::scale_factor() const { return gtk_widget_get_scale_factor(widget()); }
+int WebView::scale_factor() const { return gtk_widget_get_scale_factor(GTK_WIDGET(view_.get())); }
 
 PhysicalPosition WebView::position() const {
   int x = 0, y = 0;
-  gtk_widget_translate_coordinates(widget(), gtk_widget_get_toplevel(widget()), 0, 0, &x, &y);
+  GtkWidget* view = GTK_WIDGET(view_.get());
+  gtk_widget_translate_coordinates(view, gtk_widget_get_toplevel(view), 0, 0, &x, &y);
   const int s = scale_factor();
   return {x * s, y * s};
 }
 
 PhysicalSize WebView::size() const {
   GtkAllocation allocation;
-  gtk_widget_get_allocation(widget(), &allocation);
+  gtk_widget_get_allocation(GTK_WIDGET(view_.get()), &allocation);
   const int s = scale_factor();
   return {static_cast<std::uint32_t>(allocation.width * s), static_cast<std::uint32_t>(allocation.height * s)};
 }

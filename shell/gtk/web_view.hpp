@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,13 +11,17 @@
 #include "gtk/glib_ptr.hpp"
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _GtkBox GtkBox;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitWebContext WebKitWebContext;
 
 namespace pelto {
 
+class PageRecovery;
+class UnresponsiveBar;
+
 // The web view of one window: its settings, page scripts and the behaviours the program adds
-// around the engine (file drops, recovery from a crashed page process).
+// around the engine (file drops, the problem page and recovery, the unresponsive-page bar).
 class WebView {
  public:
   using EventListener = std::function<void(const WindowEvent&)>;
@@ -30,6 +35,7 @@ class WebView {
   WebView& operator=(const WebView&) = delete;
 
   WebKitWebView* get() const { return view_.get(); }
+  // What the window holds: the view, with room above it for the bars of its behaviours.
   GtkWidget* widget() const;
 
   // Loads `address`; a relative address names a page of the local origin.
@@ -46,7 +52,10 @@ class WebView {
   int scale_factor() const;
 
   GObjectPtr<WebKitWebView> view_;
+  GtkWidget* frame_ = nullptr;  // owned by the window it is put in
   EventListener listener_;
+  std::unique_ptr<PageRecovery> recovery_;
+  std::unique_ptr<UnresponsiveBar> unresponsive_bar_;
 };
 
 }  // namespace pelto
