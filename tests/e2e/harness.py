@@ -6,7 +6,9 @@ import json
 import os
 import shutil
 import signal
+import socket
 import socketserver
+import struct
 import subprocess
 import tempfile
 import threading
@@ -106,6 +108,7 @@ class Site:
         self.reports = []
         self.start_page = "/blank.html"
         self.lock = threading.Condition()
+        self.server = None
 
     def __enter__(self):
         site = self
@@ -172,8 +175,18 @@ class Site:
         return self
 
     def __exit__(self, *exc):
-        self.server.shutdown()
-        self.server.server_close()
+        self.down()
+
+    def down(self):
+        """Takes the site off the network: connections to its port are refused."""
+        if self.server is not None:
+            self.server.shutdown()
+            self.server.server_close()
+            self.server = None
+
+    def up(self):
+        """Brings the site back on its port."""
+        return self.__enter__()
 
     def _wait(self, find, timeout, failure):
         """Waits under the lock until `find()` returns something other than None, and returns that;
@@ -213,6 +226,58 @@ class Site:
         with self.lock:
             self.requests.clear()
             self.reports.clear()
+
+
+class ClosingListener:
+    """A site that is there but broken: it takes each connection on the site's port and resets it
+    without an answer. Counts the requests, so a test sees every attempt to load."""
+
+    def __init__(self, port=SITE_PORT):
+        self.port = port
+        self.connections = 0
+        self.lock = threading.Lock()
+
+    def __enter__(self):
+        self.socket = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.socket.bind(("127.0.0.1", self.port))
+        self.socket.listen(16)
+        threading.Thread(target=self._serve, daemon=True).start()
+        return self
+
+    def _serve(self):
+        while True:
+            try:
+                connection, _ = self.socket.accept()
+            except OSError:
+                return
+            threading.Thread(target=self._refuse, args=(connection,), daemon=True).start()
+
+    def _refuse(self, connection):
+        # Only a connection that carries a request is an attempt to load: the engine may also open
+        # one ahead of time that it never uses.
+        connection.settimeout(5)
+        try:
+            asked = bool(connection.recv(4096))
+        except OSError:
+            asked = False
+        if asked:
+            with self.lock:
+                self.connections += 1
+        # A reset rather than an orderly close: nothing of an answer arrives.
+        connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        connection.close()
+
+    def count(self):
+        with self.lock:
+            return self.connections
+
+    def __exit__(self, *exc):
+        try:
+            self.socket.shutdown(socket.SHUT_RDWR)  # wakes the accepting thread
+        except OSError:
+            pass
+        self.socket.close()
 
 
 class Program:

@@ -1,0 +1,124 @@
+"""What the program shows, read the way a screen reader reads it: through the desktop's accessibility
+bus (AT-SPI). Covers the program's own widgets and the page's content alike."""
+
+import atexit
+import os
+import subprocess
+import tempfile
+
+import pyatspi
+
+from harness import run, wait_for
+
+
+def _start_bus():
+    """Starts the accessibility bus for this test session before any program does: one started
+    on demand lives in the folders of the program that asked first, which a test then removes."""
+    owner = run("gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner", "org.a11y.Bus",
+                check=False)
+    if "true" in owner:
+        return
+    runtime = tempfile.mkdtemp(prefix="quenlo-a11y-")
+    launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                                env=dict(os.environ, XDG_RUNTIME_DIR=runtime),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    atexit.register(launcher.terminate)
+    wait_for(lambda: "true" in run("gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+                                   "--object-path", "/org/freedesktop/DBus", "--method",
+                                   "org.freedesktop.DBus.NameHasOwner", "org.a11y.Bus", check=False),
+             timeout=30, what="the accessibility bus")
+
+
+_start_bus()
+# A page process that hangs must not hang the test: ask each object for a short while only.
+pyatspi.setTimeout(3000, 15000)
+
+
+def application(pid):
+    """The accessible application of process `pid`, or None."""
+    desktop = pyatspi.Registry.getDesktop(0)
+    # Nothing here runs an event loop, so the cached tree would never learn of new windows or pages.
+    desktop.clear_cache()
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        try:
+            if app is not None and app.get_process_id() == pid:
+                app.clear_cache()
+                return app
+        except Exception:  # an application that went away while being asked
+            continue
+    return None
+
+
+def _walk(node, depth=0):
+    if node is None or depth > 60:
+        return
+    yield node
+    try:
+        count = node.childCount
+    except Exception:
+        return
+    for i in range(count):
+        try:
+            child = node.getChildAtIndex(i)
+        except Exception:
+            continue
+        yield from _walk(child, depth + 1)
+
+
+def _text(node):
+    try:
+        return node.queryText().getText(0, -1)
+    except Exception:
+        return ""
+
+
+def _showing(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:
+        return False
+
+
+def find(pid, role, name):
+    """The first showing accessible of `role` (e.g. "push button") named `name`, or None."""
+    app = application(pid)
+    for node in _walk(app):
+        try:
+            if node.getRoleName() == role and node.name == name and _showing(node):
+                return node
+        except Exception:
+            continue
+    return None
+
+
+def wait_find(pid, role, name, timeout=20.0):
+    return wait_for(lambda: find(pid, role, name), timeout, interval=0.3, what=f"a {role} '{name}' on screen")
+
+
+def shown_text(pid):
+    """Every name and text the program shows now, in tree order."""
+    parts = []
+    for node in _walk(application(pid)):
+        if not _showing(node):
+            continue
+        for part in (getattr(node, "name", ""), _text(node)):
+            if part and part not in parts:
+                parts.append(part)
+    return parts
+
+
+def wait_text(pid, fragment, timeout=20.0):
+    """Waits until some shown name or text holds `fragment`; returns all shown texts."""
+    def seen():
+        parts = shown_text(pid)
+        return parts if any(fragment in part for part in parts) else None
+    return wait_for(seen, timeout, interval=0.3, what=f"'{fragment}' on screen")
+
+
+def click(display, node):
+    """Clicks the middle of `node` with the pointer, as a person would."""
+    extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    display.x("xdotool", "mousemove", "--sync", str(extents.x + extents.width // 2),
+              str(extents.y + extents.height // 2), "click", "1")
