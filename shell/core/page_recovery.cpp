@@ -81,8 +81,11 @@ body { margin: 0; min-height: 100vh; display: flex; align-items: center; justify
 main { max-width: 32em; padding: 24px; text-align: center; }
 h1 { font-size: 1.4em; font-weight: 600; margin: 0 0 0.6em; }
 p { margin: 0 0 1.4em; line-height: 1.4; }
-button { font: inherit; padding: 0.5em 1.6em; border-radius: 6px; border: 1px solid ButtonBorder;
-         background: ButtonFace; color: ButtonText; cursor: pointer; }
+button { font: inherit; padding: 0.5em 1.6em; border-radius: 6px; border: 1px solid #c0bfbc;
+         background: #ebebeb; color: #1e1e1e; cursor: pointer; }
+@media (prefers-color-scheme: dark) {
+  button { border-color: #5e5c64; background: #3a3a3a; color: #ffffff; }
+}
 small { display: block; margin-top: 2em; opacity: 0.7; font-size: 0.75em; overflow-wrap: anywhere; }
 </style></head>
 <body><main>
