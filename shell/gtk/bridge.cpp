@@ -44,26 +44,30 @@ std::string command_name(WebKitURISchemeRequest* request) {
   return name ? name.get() : "";
 }
 
-std::string read_body(WebKitURISchemeRequest* request) {
+// Far above what any command's arguments need; a larger body is refused unread.
+constexpr std::size_t kMaxBody = 1024 * 1024;
+
+// The length the request announces, when it announces one.
+std::optional<std::uint64_t> announced_length(WebKitURISchemeRequest* request) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const goffset length = headers ? soup_message_headers_get_content_length(headers) : 0;
+  if (!headers || soup_message_headers_get_encoding(headers) != SOUP_ENCODING_CONTENT_LENGTH) return std::nullopt;
+  return static_cast<std::uint64_t>(length);
+}
+
+// The body, or nothing when it is larger than kMaxBody: reading stops there.
+std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
   auto body = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
-  if (!body) return {};
   std::string text;
-  char chunk[4096];
+  if (!body) return text;
+  char chunk[16384];
   for (;;) {
     const gssize n = g_input_stream_read(body.get(), chunk, sizeof chunk, nullptr, nullptr);
     if (n <= 0) break;
     text.append(chunk, static_cast<std::size_t>(n));
+    if (text.size() > kMaxBody) return std::nullopt;
   }
   return text;
-}
-
-// The arguments: a JSON object, or none at all.
-std::optional<nlohmann::json> read_arguments(WebKitURISchemeRequest* request) {
-  const std::string body = read_body(request);
-  if (body.empty()) return nlohmann::json::object();
-  auto args = nlohmann::json::parse(body, nullptr, false);
-  if (args.is_discarded() || !args.is_object()) return std::nullopt;
-  return args;
 }
 
 }  // namespace
@@ -86,6 +90,11 @@ void handle_command_request(const CommandRegistry& commands, WebKitURISchemeRequ
     answer(request, origin, 400, "no command named");
     return;
   }
+  const char* too_large = "command arguments are larger than 1 MiB";
+  if (announced_length(request).value_or(0) > kMaxBody) {
+    answer(request, origin, 413, too_large);
+    return;
+  }
 
   // The caller.
   Caller caller;
@@ -100,13 +109,20 @@ void handle_command_request(const CommandRegistry& commands, WebKitURISchemeRequ
     return;
   }
 
-  // The arguments, the handler and its reply.
-  auto args = read_arguments(request);
-  if (!args) {
+  // The arguments: a JSON object, or none at all.
+  const auto body = read_body(request);
+  if (!body) {
+    answer(request, origin, 413, too_large);
+    return;
+  }
+  auto args = body->empty() ? nlohmann::json::object() : nlohmann::json::parse(*body, nullptr, false);
+  if (args.is_discarded() || !args.is_object()) {
     answer(request, origin, 400, "command arguments must be a JSON object");
     return;
   }
-  commands.run(command, *args, caller, Reply(request, origin));
+
+  // The handler and its reply.
+  commands.run(command, args, caller, Reply(request, origin));
 }
 
 struct Reply::State {

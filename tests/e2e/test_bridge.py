@@ -285,5 +285,28 @@ class RemotePages(BridgeTest):
         self.assertEqual((geometry.width, geometry.height), (412, 628))
 
 
+
+def ui_memory_kib(program):
+    """The program's own process: resident memory now and its peak, in KiB."""
+    status = dict(line.split(":", 1) for line in open(f"/proc/{program.process.pid}/status").read().splitlines())
+    return int(status["VmRSS"].split()[0]), int(status["VmHWM"].split()[0])
+
+
+class LargeCallTest(ProgramTest):
+    def test_arguments_over_a_mebibyte_are_refused_unread(self):
+        program = self.launch("/go-local.html?page=test-bridge-large.html")
+        program.wait_window()
+        self.site.report("large-ready")
+        idle, _ = ui_memory_kib(program)
+        answers = self.site.report("large-answers", timeout=60)["answers"]
+        for size in (str(2 * 1024 * 1024), str(64 * 1024 * 1024)):
+            self.assertEqual(answers[size]["status"], 413, answers[size])
+        self.assertEqual(answers["small"]["status"], 200, answers["small"])
+        _, peak = ui_memory_kib(program)
+        # The engine hands a request to the program with its whole body already in the window's
+        # process (about twice the 64 MiB); the program adds at most the 1 MiB it reads. Reading
+        # and parsing the whole body, as it once did, took about three times as much again.
+        self.assertLess(peak - idle, 3 * 64 * 1024, f"idle {idle} KiB, peak {peak} KiB")
+
 if __name__ == "__main__":
     unittest.main()
