@@ -19,7 +19,7 @@ package_packages=(dpkg-dev file)
 test_packages=(
   xvfb openbox xdotool x11-utils wmctrl dbus dbus-x11
   python3 desktop-file-utils appstream binutils-mingw-w64-x86-64
-  imagemagick
+  imagemagick lintian
 )
 
 want=("${build_packages[@]}")
