@@ -27,3 +27,23 @@ install(FILES ${quenlo_source_dir}/app/icons/icon.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME ${quenlo_app_id}.svg
         COMPONENT desktop_integration)
+
+# quenlo_install_gzipped(<file> <destination> <component>): installs <file> compressed, as Debian wants
+# manual pages and changelogs; gzip -n leaves out name and time, so two builds give the same bytes.
+find_program(GZIP gzip REQUIRED)
+function(quenlo_install_gzipped file destination component)
+  get_filename_component(name "${file}" NAME)
+  set(compressed_dir "${PROJECT_BINARY_DIR}/gzipped")
+  set(compressed "${compressed_dir}/${name}.gz")
+  add_custom_command(OUTPUT "${compressed}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${compressed_dir}"
+    COMMAND "${GZIP}" -9n -c "${file}" > "${compressed}"
+    DEPENDS "${file}"
+    COMMENT "Compressing ${name}"
+    VERBATIM)
+  add_custom_target(gzipped_${name} ALL DEPENDS "${compressed}")
+  install(FILES "${compressed}" DESTINATION "${destination}" COMPONENT ${component})
+endfunction()
+
+configure_file(${quenlo_source_dir}/packaging/linux/quenlo.1.in ${PROJECT_BINARY_DIR}/quenlo.1 @ONLY)
+quenlo_install_gzipped(${PROJECT_BINARY_DIR}/quenlo.1 ${CMAKE_INSTALL_MANDIR}/man1 documentation)

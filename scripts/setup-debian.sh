@@ -1,22 +1,36 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing the program needs.
 # The one place where the project's system packages are named.
+#   --with-package-tools  also what building the .deb needs
+#   --with-tests          also what building the .deb and running every test need
+#   --runtime-depends     installs nothing; prints the packages the program needs at run time that no
+#                         library link shows, as a Depends list for the .deb
 set -euo pipefail
 
+# The web process sandbox of WebKitGTK runs these two programs.
+runtime_packages=(bubblewrap xdg-dbus-proxy)
 build_packages=(
   build-essential cmake pkg-config
-  libwebkit2gtk-4.1-dev libgtk-3-dev libglib2.0-dev bubblewrap xdg-dbus-proxy
+  libwebkit2gtk-4.1-dev libgtk-3-dev libglib2.0-dev "${runtime_packages[@]}"
   nlohmann-json3-dev libbrotli-dev libgtest-dev
 )
+# dpkg-shlibdeps computes the library dependencies; CPack finds the programs to hand it with file.
+package_packages=(dpkg-dev file)
 test_packages=(
   xvfb openbox xdotool x11-utils wmctrl dbus dbus-x11
   python3 desktop-file-utils appstream binutils-mingw-w64-x86-64
-  imagemagick
+  imagemagick lintian
   python3-dbusmock python3-pyatspi at-spi2-core libglib2.0-bin
 )
 
 want=("${build_packages[@]}")
-[ "${1:-}" = "--with-tests" ] && want+=("${test_packages[@]}")
+case "${1:-}" in
+  --runtime-depends)
+    (IFS=,; printf '%s\n' "${runtime_packages[*]}" | sed 's/,/, /g')
+    exit 0 ;;
+  --with-package-tools) want+=("${package_packages[@]}") ;;
+  --with-tests) want+=("${package_packages[@]}" "${test_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${want[@]}"; do
