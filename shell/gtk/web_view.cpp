@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "gtk/navigation_guard.hpp"
 #include "gtk/page_recovery.hpp"
 #include "gtk/unresponsive_bar.hpp"
 #include "gtk/web_context.hpp"
@@ -65,6 +66,7 @@ WebView::WebView(WebKitWebContext* context, const WindowDescription& d, const st
   gtk_box_pack_end(GTK_BOX(frame_), GTK_WIDGET(view_.get()), TRUE, TRUE, 0);
   gtk_widget_show(GTK_WIDGET(view_.get()));
 
+  navigation_guard_ = std::make_unique<NavigationGuard>(view_.get());
   recovery_ = std::make_unique<PageRecovery>(view_.get());
   unresponsive_bar_ = std::make_unique<UnresponsiveBar>(view_.get(), [this](GtkWidget* bar) {
     gtk_box_pack_start(GTK_BOX(frame_), bar, FALSE, FALSE, 0);
@@ -77,12 +79,11 @@ WebView::~WebView() { g_signal_handlers_disconnect_by_data(view_.get(), this); }
 GtkWidget* WebView::widget() const { return frame_; }
 
 void WebView::load(const std::string& address) {
-  if (g_uri_peek_scheme(address.c_str())) {
-    webkit_web_view_load_uri(view_.get(), address.c_str());
-    return;
-  }
-  const std::string path = address.starts_with('/') ? address : "/" + address;
-  webkit_web_view_load_uri(view_.get(), (std::string(WebContext::local_origin) + path).c_str());
+  std::string uri = address;
+  if (!g_uri_peek_scheme(address.c_str()))
+    uri = std::string(WebContext::local_origin) + (address.starts_with('/') ? "" : "/") + address;
+  navigation_guard_->expect_program_load(uri);
+  webkit_web_view_load_uri(view_.get(), uri.c_str());
 }
 
 int WebView::scale_factor() const { return gtk_widget_get_scale_factor(GTK_WIDGET(view_.get())); }

@@ -17,6 +17,7 @@ typedef struct _WebKitWebContext WebKitWebContext;
 
 namespace pelto {
 
+class NavigationGuard;
 class PageRecovery;
 class UnresponsiveBar;
 
@@ -54,6 +55,7 @@ class WebView {
   GObjectPtr<WebKitWebView> view_;
   GtkWidget* frame_ = nullptr;  // owned by the window it is put in
   EventListener listener_;
+  std::unique_ptr<NavigationGuard> navigation_guard_;
   std::unique_ptr<PageRecovery> recovery_;
   std::unique_ptr<UnresponsiveBar> unresponsive_bar_;
 };

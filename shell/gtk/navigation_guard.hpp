@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace pelto {
+
+// Decides every navigation of a web view, main frame and frames alike, before it starts: the
+// command scheme is never a document, and a remote page cannot send the view or one of its frames
+// to the local origin, whose pages hold the program's rights. A refused navigation leaves the page
+// where it was.
+class NavigationGuard {
+ public:
+  explicit NavigationGuard(WebKitWebView* view);
+  ~NavigationGuard();
+  NavigationGuard(const NavigationGuard&) = delete;
+  NavigationGuard& operator=(const NavigationGuard&) = delete;
+
+  // The program itself is about to load `uri`.
+  void expect_program_load(std::string uri) { program_load_ = std::move(uri); }
+
+ private:
+  WebKitWebView* view_;
+  std::optional<std::string> program_load_;
+  std::string shown_;  // the address of the main document last committed
+};
+
+}  // namespace pelto
