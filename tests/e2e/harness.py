@@ -20,6 +20,9 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 PROGRAM = os.environ.get("QUENLO_E2E_PROGRAM", "")
 BAD_DESCRIPTION_PROGRAM = os.environ.get("QUENLO_E2E_BAD_PROGRAM", "")
+# The same program built to start at a local test page, which asks the fixture site where to go: the
+# one way into the local pages, since no page of the site may send the window there.
+LOCAL_START_PROGRAM = os.environ.get("QUENLO_E2E_LOCAL_PROGRAM", "")
 SITE_PORT = int(os.environ.get("QUENLO_E2E_PORT", "28731"))
 IDENTIFIER = "com.Tolvane.app.desktop"
 
@@ -65,7 +68,7 @@ class Display:
         self.processes.append(wm)
         wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
                  run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", env=self.env, check=False),
-                 timeout=30, what="the window manager")
+                 timeout=60, what="the window manager")
         return self
 
     def __exit__(self, *exc):
@@ -107,6 +110,7 @@ class Site:
         self.requests = []
         self.reports = []
         self.start_page = "/blank.html"
+        self.local_route = ""
         self.lock = threading.Condition()
         self.server = None
 
@@ -132,6 +136,22 @@ class Site:
                 if path == "/":
                     self.send_response(302)
                     self.send_header("Location", site.start_page)
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return
+                if path == "/local-route":
+                    body = json.dumps({"route": site.local_route}).encode()
+                    self.send_response(200)
+                    self.send_header("Content-Type", "application/json")
+                    self.send_header("Access-Control-Allow-Origin", "*")
+                    self.send_header("Content-Length", str(len(body)))
+                    self.end_headers()
+                    self.wfile.write(body)
+                    return
+                if path == "/redirect-local":
+                    # The site itself points the window at a local page.
+                    self.send_response(302)
+                    self.send_header("Location", "quenlo://localhost/test-version.html?site=" + site.origin)
                     self.send_header("Content-Length", "0")
                     self.end_headers()
                     return
@@ -283,8 +303,10 @@ class ClosingListener:
 class Program:
     """One run of the program, with its own per-user folders unless given a home to share."""
 
-    def __init__(self, display, home=None, binary=PROGRAM, extra_env=None):
+    def __init__(self, display, home=None, binary=PROGRAM, extra_env=None, accessible=False):
         self.display = display
+        # Only tests that read the screen through the accessibility bus need the program on it.
+        self.accessible = accessible
         self.owns_home = home is None
         self.home = Path(tempfile.mkdtemp(prefix="quenlo-home-")) if self.owns_home else Path(home)
         self.binary = binary
@@ -300,6 +322,8 @@ class Program:
         env = dict(self.display.env, HOME=str(self.home),
                    XDG_CONFIG_HOME=str(self.home / "config"), XDG_DATA_HOME=str(self.home / "data"),
                    XDG_CACHE_HOME=str(self.home / "cache"), XDG_RUNTIME_DIR=str(self.runtime_dir()))
+        if not self.accessible:
+            env["NO_AT_BRIDGE"] = "1"
         env.update(self.extra_env)
         self.process = subprocess.Popen([self.binary], env=env, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
@@ -442,5 +466,14 @@ class ProgramTest(unittest.TestCase):
         return program
 
     def start_program(self, program, start_page="/blank.html"):
+        """Starts `program` at `start_page` of the site; "/go-local.html?page=P&..." starts it at the
+        local page P instead, with the rest of the query and "site" naming the fixture site."""
+        address = urllib.parse.urlsplit(start_page)
+        if address.path == "/go-local.html":
+            query = urllib.parse.parse_qs(address.query)
+            page = query.pop("page", [""])[0]
+            query["site"] = [self.site.origin]
+            self.site.local_route = page + "?" + urllib.parse.urlencode(query, doseq=True)
+            program.binary = LOCAL_START_PROGRAM
         self.site.start_page = start_page
         return program.start()

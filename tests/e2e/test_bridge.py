@@ -1,11 +1,10 @@
 """The command bridge as pages meet it: what a local page may call, how every page of the site is
 refused however it dresses its calls, the file scheme, and the placeholder page the shell serves.
 
-Local pages are reached as the program allows: a page of the fixture site sends the window to the
-local origin (quenlo://localhost/...). Test-only local pages live beside the shipped ones in the test
-build and report to the fixture site. A local page framed by a remote page is a local page: its
-requests carry the local origin, and the remote page cannot script across the frame boundary. The
-same frame in a sandbox has no origin and is refused."""
+Local pages are reached as the program allows: a test build starts at a local page, which goes on
+to the local page the test names. Test-only local pages live beside the shipped ones in the test
+build and report to the fixture site. No page of the site can send the window, or a frame of its
+own, to the local origin or the command scheme."""
 
 import unittest
 
@@ -256,14 +255,10 @@ class RemotePages(BridgeTest):
         self.assertIn(str(secret), report["files"])
         self.assertEqual(len(report["files"]), 7)
 
-        self.assertEqual(report["reach"], "SecurityError")
-        self.assertTrue(report["frameDocument"])
-        framed = self.site.report("framed")
-        self.assertEqual(framed, {"kind": "framed", "version": "1.0.1", "origin": "quenlo://localhost",
-                                  "parentReadable": False})
-        sandboxed = self.site.report("framed-sandboxed")
-        self.assertEqual(sandboxed["error"], ACL.format("app.version"))
-        self.assertEqual(sandboxed["origin"], "null")
+        # No page of the site can put a local page inside itself, in a sandbox or not: the frames
+        # stay empty (the sandboxed one on an origin of its own, out of this page's reach).
+        self.assertEqual(report["frames"], ["about:blank", "SecurityError"])
+        self.assertEqual(self.site.reports_of("framed") + self.site.reports_of("framed-sandboxed"), [])
 
     def test_requests_without_a_trustworthy_origin_run_nothing(self):
         program = self.launch("/go-local.html?page=test-bridge-guard.html")
@@ -276,7 +271,8 @@ class RemotePages(BridgeTest):
         self.assertEqual(attacker["noCorsEmit"], "opaque")
         self.assertEqual(attacker["noCorsResize"], "opaque")
         self.assertEqual(attacker["claimed"], ACL.format("event.emit"))
-        self.assertEqual(attacker["form"], "loaded")  # the form's answer came back: the call was judged
+        # A form may not send a frame to the command scheme: no answer ever loads there.
+        self.assertEqual(attacker["form"], "timed out")
         self.assertEqual(attacker["sandboxed"], "sandboxed-done")
         self.assertEqual(sandboxed["origin"], "null")
         self.assertEqual(sandboxed["version"], {"error": ACL.format("app.version")})
@@ -285,6 +281,19 @@ class RemotePages(BridgeTest):
         self.assertEqual((geometry.width, geometry.height), (412, 628))
 
 
+
+class NavigationTest(ProgramTest):
+    def test_no_page_of_the_site_can_send_the_window_or_a_frame_to_the_programs_schemes(self):
+        program = self.launch("/navigate-local.html")
+        program.wait_window()
+        self.assertEqual(self.site.report("frames"),
+                         {"kind": "frames", "local": "about:blank", "bridge": "about:blank"})
+        # Each refused navigation leaves the page where it was, to go on to the next attempt.
+        for step in ("after-local", "after-bridge", "after-redirect"):
+            self.site.report(step)
+        self.assertEqual(self.site.reports_of("local-version"), [])
+        self.assertEqual(program.close(), 0)
+        self.assertEqual(program.stderr, b"")
 
 def ui_memory_kib(program):
     """The program's own process: resident memory now and its peak, in KiB."""

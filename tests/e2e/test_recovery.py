@@ -29,7 +29,14 @@ def page_requests(site, path):
         return sum(1 for r in site.requests if r["path"].split("?")[0] == path)
 
 
-class ProblemPageTest(ProgramTest):
+class ScreenTest(ProgramTest):
+    """Programs that a test reads through the accessibility bus."""
+
+    def launch(self, start_page="/blank.html", home=None, **kwargs):
+        return super().launch(start_page, home, accessible=True, **kwargs)
+
+
+class ProblemPageTest(ScreenTest):
 
     def test_a_start_with_the_site_down_shows_the_problem_page_then_the_site_by_itself(self):
         self.site.down()
@@ -67,7 +74,7 @@ class ProblemPageTest(ProgramTest):
         a11y.wait_text(program.process.pid, "The next page")
 
 
-class SystemEventsTest(ProgramTest):
+class SystemEventsTest(ScreenTest):
     """The network's return and a wake from sleep each retry a failed load once, and never touch a
     page that works."""
 
@@ -132,7 +139,7 @@ class SystemEventsTest(ProgramTest):
         a11y.wait_text(program.process.pid, "half a reply", timeout=2)
 
 
-class PageProcessTest(ProgramTest):
+class PageProcessTest(ScreenTest):
 
     def kill_page_process(self, program):
         pids = wait_for(lambda: page_processes(program), what="the page process")
