@@ -20,6 +20,7 @@ class App;
 class Window;
 class WebContext;
 class CommandRegistry;
+class SingleInstance;
 
 using MenuProvider = std::function<GMenuModel*(App&)>;
 using SetupHook = std::function<void(App&)>;
@@ -91,6 +92,7 @@ class App {
   std::unique_ptr<WebContext> web_context_;
   GObjectPtr<GMenuModel> menu_;
   std::string local_pages_reader_;
+  std::unique_ptr<SingleInstance> instance_;
   bool exiting_ = false;
 };
 

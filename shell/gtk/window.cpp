@@ -5,6 +5,10 @@
 
 #include <cmath>
 
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
 #include "gtk/application.hpp"
 #include "gtk/web_context.hpp"
 #include "gtk/web_view.hpp"
@@ -205,6 +209,18 @@ void Window::show() { gtk_widget_show(window_); }
 void Window::hide() { gtk_widget_hide(window_); }
 void Window::close() { gtk_window_close(GTK_WINDOW(window_)); }
 void Window::set_focus() { gtk_window_present(GTK_WINDOW(window_)); }
+void Window::bring_forward() {
+  gtk_window_deiconify(GTK_WINDOW(window_));
+  // With no event of its own to carry a time, a raise stamped "now" would be refused by window
+  // managers that prevent focus stealing; the X server's current time is the user's request.
+  guint32 time = GDK_CURRENT_TIME;
+#ifdef GDK_WINDOWING_X11
+  if (GdkWindow* surface = gtk_widget_get_window(window_); surface && GDK_IS_X11_WINDOW(surface))
+    time = gdk_x11_get_server_time(surface);
+#endif
+  gtk_window_present_with_time(GTK_WINDOW(window_), time);
+}
+
 void Window::maximize() { gtk_window_maximize(GTK_WINDOW(window_)); }
 void Window::unmaximize() { gtk_window_unmaximize(GTK_WINDOW(window_)); }
 void Window::minimize() { gtk_window_iconify(GTK_WINDOW(window_)); }

@@ -49,6 +49,9 @@ class Window {
   void hide();
   void close();
   void set_focus();
+  // Un-minimizes the window and raises it in front with the keyboard focus, as when the user
+  // starts the program again.
+  void bring_forward();
   void set_fullscreen(bool fullscreen);
   void set_size(PhysicalSize size);
   void center();
