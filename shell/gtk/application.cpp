@@ -12,6 +12,7 @@
 #include "gtk/local_bundle.hpp"
 #include "gtk/scheme_handlers.hpp"
 #include "gtk/single_instance.hpp"
+#include "gtk/site_permissions.hpp"
 #include "gtk/user_folders.hpp"
 #include "gtk/web_context.hpp"
 #include "gtk/window.hpp"
@@ -129,6 +130,8 @@ App::App(Context context, std::vector<std::unique_ptr<Service>> services)
                         },
                 });
   });
+  site_permissions_ = std::make_unique<SitePermissions>(folders_.config / "site_permissions.json", web_context_->get(),
+                                                        [this] { return local_pages_reader_; });
 }
 
 App::~App() = default;

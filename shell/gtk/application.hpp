@@ -21,6 +21,7 @@ class Window;
 class WebContext;
 class CommandRegistry;
 class SingleInstance;
+class SitePermissions;
 
 using MenuProvider = std::function<GMenuModel*(App&)>;
 using SetupHook = std::function<void(App&)>;
@@ -57,6 +58,8 @@ class App {
   WebContext& web_context() { return *web_context_; }
   CommandRegistry& commands() { return *commands_; }
   PageEvents& page_events() { return page_events_; }
+  // The user's answers to the site's permission requests.
+  SitePermissions& site_permissions() { return *site_permissions_; }
 
   // Page scripts of every service, in registration order.
   std::vector<std::string_view> service_scripts() const;
@@ -93,6 +96,7 @@ class App {
   GObjectPtr<GMenuModel> menu_;
   std::string local_pages_reader_;
   std::unique_ptr<SingleInstance> instance_;
+  std::unique_ptr<SitePermissions> site_permissions_;
   bool exiting_ = false;
 };
 

@@ -10,6 +10,8 @@
 #endif
 
 #include "gtk/application.hpp"
+#include "gtk/permission_prompt.hpp"
+#include "gtk/site_permissions_dialog.hpp"
 #include "gtk/web_context.hpp"
 #include "gtk/web_view.hpp"
 
@@ -75,6 +77,7 @@ Window::Window(App& app, const WindowDescription& d, std::vector<std::string> in
   gtk_container_add(GTK_CONTAINER(window_), view_->widget());
   gtk_widget_show(view_->widget());
   connect_signals();
+  attach_site_behaviours();
 
   view_->load(d.url);
   if (d.visible) show();
@@ -85,6 +88,7 @@ Window::~Window() {
   if (window_) {
     // Nothing may call back into this object while, or after, it goes.
     g_signal_handlers_disconnect_by_data(window_, this);
+    detach_site_behaviours();
     gtk_widget_destroy(window_);
   }
 }
@@ -164,12 +168,24 @@ void Window::connect_signals() {
                    }),
                    this);
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, Window* self) {
+                     self->detach_site_behaviours();
                      self->window_ = nullptr;
                      // Off the open windows first, so that no listener reaches this one through the app.
                      self->app_.window_destroyed(self);
                      self->dispatch(window_event::Destroyed{});
                    }),
                    this);
+}
+
+void Window::attach_site_behaviours() {
+  GtkWindow* w = GTK_WINDOW(window_);
+  permission_prompt_ = std::make_unique<PermissionPrompt>(view_->get(), w, app_.site_permissions());
+  site_permissions_dialog_ = std::make_unique<SitePermissionsDialog>(view_->get(), w, app_.site_permissions());
+}
+
+void Window::detach_site_behaviours() {
+  site_permissions_dialog_.reset();
+  permission_prompt_.reset();
 }
 
 void Window::on_state_changed(unsigned state) {

@@ -19,6 +19,8 @@ namespace pelto {
 
 class App;
 class WebView;
+class PermissionPrompt;
+class SitePermissionsDialog;
 
 struct MonitorInfo {
   std::string name;
@@ -100,12 +102,17 @@ class Window {
   void on_state_changed(unsigned state);
   void report_geometry();
   void connect_signals();
+  // What the window does for its site beyond showing it: permission prompts for now. Dropped while the GTK window still exists.
+  void attach_site_behaviours();
+  void detach_site_behaviours();
 
   App& app_;
   WindowDescription description_;
   std::string label_;
   GtkWidget* window_ = nullptr;  // owned by GTK's list of toplevels until destroyed
   std::unique_ptr<WebView> view_;
+  std::unique_ptr<PermissionPrompt> permission_prompt_;
+  std::unique_ptr<SitePermissionsDialog> site_permissions_dialog_;
   std::vector<EventListener> listeners_;
   PhysicalSize last_size_;
   PhysicalPosition last_position_;
