@@ -11,7 +11,7 @@ build_packages=(
 test_packages=(
   xvfb openbox xdotool x11-utils wmctrl dbus dbus-x11
   python3 desktop-file-utils appstream binutils-mingw-w64-x86-64
-  imagemagick
+  imagemagick python3-dbusmock
 )
 
 want=("${build_packages[@]}")

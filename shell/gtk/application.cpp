@@ -8,6 +8,7 @@
 #include "core/fatal.hpp"
 #include "gtk/bridge.hpp"
 #include "gtk/builtin_commands.hpp"
+#include "gtk/desktop_notifications.hpp"
 #include "gtk/pinch_guard.hpp"
 #include "gtk/local_bundle.hpp"
 #include "gtk/scheme_handlers.hpp"
@@ -135,6 +136,19 @@ App::App(Context context, std::vector<std::unique_ptr<Service>> services)
 }
 
 App::~App() = default;
+
+DesktopNotifications& App::notifications() {
+  if (!notifications_) {
+    const std::string& identifier = context_.config.identifier;
+    notifications_ = std::make_unique<DesktopNotifications>(
+        DesktopNotifications::Identity{context_.config.product_name, identifier, identifier},
+        [this](WebKitWebView* view) {
+          for (const auto& window : windows_)
+            if (window->web_view() == view) window->bring_forward();
+        });
+  }
+  return *notifications_;
+}
 
 std::vector<std::string_view> App::service_scripts() const {
   std::vector<std::string_view> scripts;

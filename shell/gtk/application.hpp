@@ -22,6 +22,7 @@ class WebContext;
 class CommandRegistry;
 class SingleInstance;
 class SitePermissions;
+class DesktopNotifications;
 
 using MenuProvider = std::function<GMenuModel*(App&)>;
 using SetupHook = std::function<void(App&)>;
@@ -60,6 +61,8 @@ class App {
   PageEvents& page_events() { return page_events_; }
   // The user's answers to the site's permission requests.
   SitePermissions& site_permissions() { return *site_permissions_; }
+  // The desktop's notification service, reached when a page first shows a notification.
+  DesktopNotifications& notifications();
 
   // Page scripts of every service, in registration order.
   std::vector<std::string_view> service_scripts() const;
@@ -97,6 +100,7 @@ class App {
   std::string local_pages_reader_;
   std::unique_ptr<SingleInstance> instance_;
   std::unique_ptr<SitePermissions> site_permissions_;
+  std::unique_ptr<DesktopNotifications> notifications_;
   bool exiting_ = false;
 };
 

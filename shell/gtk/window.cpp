@@ -10,6 +10,7 @@
 #endif
 
 #include "gtk/application.hpp"
+#include "gtk/desktop_notifications.hpp"
 #include "gtk/permission_prompt.hpp"
 #include "gtk/site_permissions_dialog.hpp"
 #include "gtk/web_context.hpp"
@@ -181,9 +182,15 @@ void Window::attach_site_behaviours() {
   GtkWindow* w = GTK_WINDOW(window_);
   permission_prompt_ = std::make_unique<PermissionPrompt>(view_->get(), w, app_.site_permissions());
   site_permissions_dialog_ = std::make_unique<SitePermissionsDialog>(view_->get(), w, app_.site_permissions());
+  g_signal_connect(view_->get(), "show-notification",
+                   G_CALLBACK(+[](WebKitWebView* view, WebKitNotification* notification, Window* self) {
+                     return self->app_.notifications().show(view, notification) ? TRUE : FALSE;
+                   }),
+                   this);
 }
 
 void Window::detach_site_behaviours() {
+  g_signal_handlers_disconnect_by_data(view_->get(), this);
   site_permissions_dialog_.reset();
   permission_prompt_.reset();
 }

@@ -102,7 +102,8 @@ class Window {
   void on_state_changed(unsigned state);
   void report_geometry();
   void connect_signals();
-  // What the window does for its site beyond showing it: permission prompts for now. Dropped while the GTK window still exists.
+  // What the window does for its site beyond showing it: permission prompts, desktop
+  // notifications. Dropped while the GTK window still exists.
   void attach_site_behaviours();
   void detach_site_behaviours();
 
