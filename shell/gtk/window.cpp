@@ -12,6 +12,7 @@
 #include "gtk/application.hpp"
 #include "gtk/desktop_notifications.hpp"
 #include "gtk/permission_prompt.hpp"
+#include "gtk/popup_windows.hpp"
 #include "gtk/site_permissions_dialog.hpp"
 #include "gtk/web_context.hpp"
 #include "gtk/web_view.hpp"
@@ -181,6 +182,7 @@ void Window::connect_signals() {
 void Window::attach_site_behaviours() {
   GtkWindow* w = GTK_WINDOW(window_);
   permission_prompt_ = std::make_unique<PermissionPrompt>(view_->get(), w, app_.site_permissions());
+  popups_ = std::make_unique<PopupWindows>(view_->get(), w);
   site_permissions_dialog_ = std::make_unique<SitePermissionsDialog>(view_->get(), w, app_.site_permissions());
   g_signal_connect(view_->get(), "show-notification",
                    G_CALLBACK(+[](WebKitWebView* view, WebKitNotification* notification, Window* self) {
@@ -192,6 +194,7 @@ void Window::attach_site_behaviours() {
 void Window::detach_site_behaviours() {
   g_signal_handlers_disconnect_by_data(view_->get(), this);
   site_permissions_dialog_.reset();
+  popups_.reset();
   permission_prompt_.reset();
 }
 

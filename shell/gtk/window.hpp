@@ -20,6 +20,7 @@ namespace pelto {
 class App;
 class WebView;
 class PermissionPrompt;
+class PopupWindows;
 class SitePermissionsDialog;
 
 struct MonitorInfo {
@@ -102,7 +103,7 @@ class Window {
   void on_state_changed(unsigned state);
   void report_geometry();
   void connect_signals();
-  // What the window does for its site beyond showing it: permission prompts, desktop
+  // What the window does for its site beyond showing it: permission prompts, popups, desktop
   // notifications. Dropped while the GTK window still exists.
   void attach_site_behaviours();
   void detach_site_behaviours();
@@ -113,6 +114,7 @@ class Window {
   GtkWidget* window_ = nullptr;  // owned by GTK's list of toplevels until destroyed
   std::unique_ptr<WebView> view_;
   std::unique_ptr<PermissionPrompt> permission_prompt_;
+  std::unique_ptr<PopupWindows> popups_;
   std::unique_ptr<SitePermissionsDialog> site_permissions_dialog_;
   std::vector<EventListener> listeners_;
   PhysicalSize last_size_;
