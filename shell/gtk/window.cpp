@@ -14,6 +14,7 @@
 #include "gtk/permission_prompt.hpp"
 #include "gtk/popup_windows.hpp"
 #include "gtk/site_permissions_dialog.hpp"
+#include "gtk/unread_count.hpp"
 #include "gtk/web_context.hpp"
 #include "gtk/web_view.hpp"
 
@@ -184,6 +185,7 @@ void Window::attach_site_behaviours() {
   permission_prompt_ = std::make_unique<PermissionPrompt>(view_->get(), w, app_.site_permissions());
   popups_ = std::make_unique<PopupWindows>(view_->get(), w);
   site_permissions_dialog_ = std::make_unique<SitePermissionsDialog>(view_->get(), w, app_.site_permissions());
+  unread_count_ = std::make_unique<UnreadCount>(view_->get(), w, app_.context().config.identifier);
   g_signal_connect(view_->get(), "show-notification",
                    G_CALLBACK(+[](WebKitWebView* view, WebKitNotification* notification, Window* self) {
                      return self->app_.notifications().show(view, notification) ? TRUE : FALSE;
@@ -193,6 +195,7 @@ void Window::attach_site_behaviours() {
 
 void Window::detach_site_behaviours() {
   g_signal_handlers_disconnect_by_data(view_->get(), this);
+  unread_count_.reset();
   site_permissions_dialog_.reset();
   popups_.reset();
   permission_prompt_.reset();

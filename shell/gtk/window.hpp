@@ -22,6 +22,7 @@ class WebView;
 class PermissionPrompt;
 class PopupWindows;
 class SitePermissionsDialog;
+class UnreadCount;
 
 struct MonitorInfo {
   std::string name;
@@ -103,8 +104,8 @@ class Window {
   void on_state_changed(unsigned state);
   void report_geometry();
   void connect_signals();
-  // What the window does for its site beyond showing it: permission prompts, popups, desktop
-  // notifications. Dropped while the GTK window still exists.
+  // What the window does for its site beyond showing it: permission prompts, popups, the unread
+  // count, desktop notifications. Dropped while the GTK window still exists.
   void attach_site_behaviours();
   void detach_site_behaviours();
 
@@ -116,6 +117,7 @@ class Window {
   std::unique_ptr<PermissionPrompt> permission_prompt_;
   std::unique_ptr<PopupWindows> popups_;
   std::unique_ptr<SitePermissionsDialog> site_permissions_dialog_;
+  std::unique_ptr<UnreadCount> unread_count_;
   std::vector<EventListener> listeners_;
   PhysicalSize last_size_;
   PhysicalPosition last_position_;
