@@ -32,7 +32,21 @@ PopupWindows::PopupWindows(WebKitWebView* main_view, GtkWindow* main_window)
   watch(main_view_);
 }
 
-PopupWindows::~PopupWindows() { g_signal_handlers_disconnect_by_data(main_view_, this); }
+PopupWindows::~PopupWindows() {
+  g_signal_handlers_disconnect_by_data(main_view_, this);
+  for (const auto& view : popup_views_) {
+    g_signal_handlers_disconnect_by_data(view.get(), this);
+    GtkWidget* popup = gtk_widget_get_toplevel(GTK_WIDGET(view.get()));
+    if (!GTK_IS_WINDOW(popup)) continue;
+    g_signal_handlers_disconnect_by_data(popup, this);
+    gtk_widget_destroy(popup);
+  }
+}
+
+void PopupWindows::forget(WebKitWebView* popup_view) {
+  g_signal_handlers_disconnect_by_data(popup_view, this);
+  std::erase_if(popup_views_, [&](const auto& view) { return view.get() == popup_view; });
+}
 
 void PopupWindows::watch(WebKitWebView* opening_view) {
   g_signal_connect(
@@ -44,6 +58,7 @@ void PopupWindows::watch(WebKitWebView* opening_view) {
         // Related to its opener: same page process, settings, page scripts and session, so
         // window.opener reaches back.
         GtkWidget* popup_view = webkit_web_view_new_with_related_view(opener);
+        self->popup_views_.push_back(GObjectPtr<WebKitWebView>::ref(WEBKIT_WEB_VIEW(popup_view)));
         self->watch(WEBKIT_WEB_VIEW(popup_view));
         g_signal_connect(popup_view, "ready-to-show", G_CALLBACK(+[](WebKitWebView* view, PopupWindows* owner) {
                            GtkWidget* popup = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -54,12 +69,23 @@ void PopupWindows::watch(WebKitWebView* opening_view) {
                            gtk_window_set_position(GTK_WINDOW(popup), GTK_WIN_POS_CENTER_ON_PARENT);
                            size_popup(GTK_WINDOW(popup), owner->main_window_, webkit_web_view_get_window_properties(view));
                            gtk_container_add(GTK_CONTAINER(popup), GTK_WIDGET(view));
+                           // Closed by the user through its title bar: let it go.
+                           g_object_set_data(G_OBJECT(popup), "popup-view", view);
+                           g_signal_connect(popup, "destroy", G_CALLBACK(+[](GtkWidget* closed, PopupWindows* popups) {
+                                              popups->forget(static_cast<WebKitWebView*>(
+                                                  g_object_get_data(G_OBJECT(closed), "popup-view")));
+                                            }),
+                                            owner);
                            gtk_widget_show_all(popup);
                          }),
                          self);
-        g_signal_connect(popup_view, "close", G_CALLBACK(+[](WebKitWebView* view, PopupWindows*) {
+        g_signal_connect(popup_view, "close", G_CALLBACK(+[](WebKitWebView* view, PopupWindows* owner) {
                            GtkWidget* popup = gtk_widget_get_toplevel(GTK_WIDGET(view));
-                           gtk_widget_destroy(GTK_IS_WINDOW(popup) ? popup : GTK_WIDGET(view));
+                           owner->forget(view);
+                           if (GTK_IS_WINDOW(popup)) {
+                             g_signal_handlers_disconnect_by_data(popup, owner);
+                             gtk_widget_destroy(popup);
+                           }
                          }),
                          self);
         return popup_view;

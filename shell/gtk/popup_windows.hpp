@@ -1,5 +1,9 @@
 #pragma once
 
+#include <vector>
+
+#include "gtk/glib_ptr.hpp"
+
 typedef struct _GtkWindow GtkWindow;
 typedef struct _WebKitWebView WebKitWebView;
 
@@ -21,8 +25,12 @@ class PopupWindows {
   void watch(WebKitWebView* view);
 
  private:
+  void forget(WebKitWebView* popup_view);
+
   WebKitWebView* main_view_;
   GtkWindow* main_window_;
+  // Open popups' views, so that none can call back into this object once it is gone.
+  std::vector<GObjectPtr<WebKitWebView>> popup_views_;
 };
 
 }  // namespace pelto
