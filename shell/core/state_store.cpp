@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/atomic_file.hpp"
 #include "core/error.hpp"
 #include "core/store_text.hpp"
 
@@ -25,101 +26,6 @@ std::uint32_t next_resource_id() {
 }
 
 std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
-
-std::string errno_text(int error) { return std::generic_category().message(error); }
-
-// Closes a descriptor on every path out of the writer.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() { close(); }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  // Returns 0 or the errno of close(2): a late write error can surface only here.
-  int close() {
-    if (fd_ < 0) return 0;
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
-
-void write_all(int fd, std::string_view data, const fs::path& temp) {
-  while (!data.empty()) {
-    const ssize_t written = ::write(fd, data.data(), data.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      throw Error("cannot write " + quoted(temp) + ": " + errno_text(errno));
-    }
-    data.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
-// Writes the text to a new file beside the target, flushes it to disk and renames it over
-// the target, so a crash leaves either the old file or the new one, never a torn one.
-void replace_file(const fs::path& file, std::string_view text) {
-  const fs::path folder = file.parent_path();
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) throw Error("cannot create directory " + quoted(folder) + ": " + ec.message());
-
-  static std::atomic<std::uint64_t> temp_counter{0};
-  fs::path temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    temp = folder / ("." + file.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                     std::to_string(++temp_counter));
-    // O_EXCL never reuses or follows what someone else put there; 0666 lets umask decide.
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt >= 16)) {
-      throw Error("cannot create " + quoted(temp) + ": " + errno_text(errno));
-    }
-  }
-  FileDescriptor out(fd);
-  try {
-    // Keep the permissions a user gave the existing file.
-    struct stat existing {};
-    if (::stat(file.c_str(), &existing) == 0) ::fchmod(out.get(), existing.st_mode & 07777);
-    write_all(out.get(), text, temp);
-    if (::fsync(out.get()) != 0) throw Error("cannot flush " + quoted(temp) + ": " + errno_text(errno));
-    if (const int error = out.close(); error != 0) {
-      throw Error("cannot write " + quoted(temp) + ": " + errno_text(error));
-    }
-    if (::rename(temp.c_str(), file.c_str()) != 0) {
-      throw Error("cannot replace " + quoted(file) + ": " + errno_text(errno));
-    }
-  } catch (...) {
-    out.close();
-    ::unlink(temp.c_str());
-    throw;
-  }
-  // Makes the rename itself durable; the data is safe either way, so failures are ignored.
-  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-}
-
-// nullopt when the file is missing or cannot be read to its end.
-std::optional<std::string> read_whole_file(const fs::path& file) {
-  FileDescriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) return std::nullopt;
-  std::string text;
-  char buffer[16384];
-  for (;;) {
-    const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
-    if (got == 0) return text;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;  // a folder, for one, opens and then fails here
-    }
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-}
 
 }  // namespace
 

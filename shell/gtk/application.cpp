@@ -8,9 +8,12 @@
 #include "core/fatal.hpp"
 #include "gtk/bridge.hpp"
 #include "gtk/builtin_commands.hpp"
+#include "gtk/desktop_notifications.hpp"
 #include "gtk/pinch_guard.hpp"
 #include "gtk/local_bundle.hpp"
 #include "gtk/scheme_handlers.hpp"
+#include "gtk/single_instance.hpp"
+#include "gtk/site_permissions.hpp"
 #include "gtk/user_folders.hpp"
 #include "gtk/web_context.hpp"
 #include "gtk/window.hpp"
@@ -59,11 +62,22 @@ void Builder::run(Context context) {
   g_set_prgname(GCharPtr(g_ascii_strdown(product.c_str(), -1)).get());
   g_set_application_name(product.c_str());
   gdk_set_program_class(product.c_str());
+  // A program already running takes this start over: it comes forward, and this process ends
+  // before it opens the display or touches a file.
+  auto instance = std::make_unique<SingleInstance>(context.config.identifier);
+  if (instance->is_remote()) {
+    instance->hand_over();
+    std::exit(0);
+  }
   if (!gtk_init_check(nullptr, nullptr)) fail("running the application failed: cannot open the display");
   install_pinch_guard();
 
   // Lives until the process ends; the loop below never hands control back.
   auto* app = new App(std::move(context), std::move(services_));
+  app->instance_ = std::move(instance);
+  app->instance_->on_handed_over([app] {
+    if (!app->windows().empty()) app->windows().front()->bring_forward();
+  });
   try {
     set_default_window_icon(app->context().default_window_icon);
     register_builtin_commands(*app);
@@ -117,9 +131,24 @@ App::App(Context context, std::vector<std::unique_ptr<Service>> services)
                         },
                 });
   });
+  site_permissions_ = std::make_unique<SitePermissions>(folders_.config / "site_permissions.json", web_context_->get(),
+                                                        [this] { return local_pages_reader_; });
 }
 
 App::~App() = default;
+
+DesktopNotifications& App::notifications() {
+  if (!notifications_) {
+    const std::string& identifier = context_.config.identifier;
+    notifications_ = std::make_unique<DesktopNotifications>(
+        DesktopNotifications::Identity{context_.config.product_name, identifier, identifier},
+        [this](WebKitWebView* view) {
+          for (const auto& window : windows_)
+            if (window->web_view() == view) window->bring_forward();
+        });
+  }
+  return *notifications_;
+}
 
 std::vector<std::string_view> App::service_scripts() const {
   std::vector<std::string_view> scripts;

@@ -20,6 +20,9 @@ class App;
 class Window;
 class WebContext;
 class CommandRegistry;
+class SingleInstance;
+class SitePermissions;
+class DesktopNotifications;
 
 using MenuProvider = std::function<GMenuModel*(App&)>;
 using SetupHook = std::function<void(App&)>;
@@ -56,6 +59,10 @@ class App {
   WebContext& web_context() { return *web_context_; }
   CommandRegistry& commands() { return *commands_; }
   PageEvents& page_events() { return page_events_; }
+  // The user's answers to the site's permission requests.
+  SitePermissions& site_permissions() { return *site_permissions_; }
+  // The desktop's notification service, reached when a page first shows a notification.
+  DesktopNotifications& notifications();
 
   // Page scripts of every service, in registration order.
   std::vector<std::string_view> service_scripts() const;
@@ -91,6 +98,9 @@ class App {
   std::unique_ptr<WebContext> web_context_;
   GObjectPtr<GMenuModel> menu_;
   std::string local_pages_reader_;
+  std::unique_ptr<SingleInstance> instance_;
+  std::unique_ptr<SitePermissions> site_permissions_;
+  std::unique_ptr<DesktopNotifications> notifications_;
   bool exiting_ = false;
 };
 

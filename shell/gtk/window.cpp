@@ -5,7 +5,16 @@
 
 #include <cmath>
 
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
 #include "gtk/application.hpp"
+#include "gtk/desktop_notifications.hpp"
+#include "gtk/permission_prompt.hpp"
+#include "gtk/popup_windows.hpp"
+#include "gtk/site_permissions_dialog.hpp"
+#include "gtk/unread_count.hpp"
 #include "gtk/web_context.hpp"
 #include "gtk/web_view.hpp"
 
@@ -71,6 +80,7 @@ Window::Window(App& app, const WindowDescription& d, std::vector<std::string> in
   gtk_container_add(GTK_CONTAINER(window_), view_->widget());
   gtk_widget_show(view_->widget());
   connect_signals();
+  attach_site_behaviours();
 
   view_->load(d.url);
   if (d.visible) show();
@@ -81,6 +91,7 @@ Window::~Window() {
   if (window_) {
     // Nothing may call back into this object while, or after, it goes.
     g_signal_handlers_disconnect_by_data(window_, this);
+    detach_site_behaviours();
     gtk_widget_destroy(window_);
   }
 }
@@ -160,12 +171,34 @@ void Window::connect_signals() {
                    }),
                    this);
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, Window* self) {
+                     self->detach_site_behaviours();
                      self->window_ = nullptr;
                      // Off the open windows first, so that no listener reaches this one through the app.
                      self->app_.window_destroyed(self);
                      self->dispatch(window_event::Destroyed{});
                    }),
                    this);
+}
+
+void Window::attach_site_behaviours() {
+  GtkWindow* w = GTK_WINDOW(window_);
+  permission_prompt_ = std::make_unique<PermissionPrompt>(view_->get(), w, app_.site_permissions());
+  popups_ = std::make_unique<PopupWindows>(view_->get(), w);
+  site_permissions_dialog_ = std::make_unique<SitePermissionsDialog>(view_->get(), w, app_.site_permissions());
+  unread_count_ = std::make_unique<UnreadCount>(view_->get(), w, app_.context().config.identifier);
+  g_signal_connect(view_->get(), "show-notification",
+                   G_CALLBACK(+[](WebKitWebView* view, WebKitNotification* notification, Window* self) {
+                     return self->app_.notifications().show(view, notification) ? TRUE : FALSE;
+                   }),
+                   this);
+}
+
+void Window::detach_site_behaviours() {
+  g_signal_handlers_disconnect_by_data(view_->get(), this);
+  unread_count_.reset();
+  site_permissions_dialog_.reset();
+  popups_.reset();
+  permission_prompt_.reset();
 }
 
 void Window::on_state_changed(unsigned state) {
@@ -205,6 +238,18 @@ void Window::show() { gtk_widget_show(window_); }
 void Window::hide() { gtk_widget_hide(window_); }
 void Window::close() { gtk_window_close(GTK_WINDOW(window_)); }
 void Window::set_focus() { gtk_window_present(GTK_WINDOW(window_)); }
+void Window::bring_forward() {
+  gtk_window_deiconify(GTK_WINDOW(window_));
+  // With no event of its own to carry a time, a raise stamped "now" would be refused by window
+  // managers that prevent focus stealing; the X server's current time is the user's request.
+  guint32 time = GDK_CURRENT_TIME;
+#ifdef GDK_WINDOWING_X11
+  if (GdkWindow* surface = gtk_widget_get_window(window_); surface && GDK_IS_X11_WINDOW(surface))
+    time = gdk_x11_get_server_time(surface);
+#endif
+  gtk_window_present_with_time(GTK_WINDOW(window_), time);
+}
+
 void Window::maximize() { gtk_window_maximize(GTK_WINDOW(window_)); }
 void Window::unmaximize() { gtk_window_unmaximize(GTK_WINDOW(window_)); }
 void Window::minimize() { gtk_window_iconify(GTK_WINDOW(window_)); }

@@ -19,6 +19,10 @@ namespace pelto {
 
 class App;
 class WebView;
+class PermissionPrompt;
+class PopupWindows;
+class SitePermissionsDialog;
+class UnreadCount;
 
 struct MonitorInfo {
   std::string name;
@@ -49,6 +53,9 @@ class Window {
   void hide();
   void close();
   void set_focus();
+  // Un-minimizes the window and raises it in front with the keyboard focus, as when the user
+  // starts the program again.
+  void bring_forward();
   void set_fullscreen(bool fullscreen);
   void set_size(PhysicalSize size);
   void center();
@@ -97,12 +104,20 @@ class Window {
   void on_state_changed(unsigned state);
   void report_geometry();
   void connect_signals();
+  // What the window does for its site beyond showing it: permission prompts, popups, the unread
+  // count, desktop notifications. Dropped while the GTK window still exists.
+  void attach_site_behaviours();
+  void detach_site_behaviours();
 
   App& app_;
   WindowDescription description_;
   std::string label_;
   GtkWidget* window_ = nullptr;  // owned by GTK's list of toplevels until destroyed
   std::unique_ptr<WebView> view_;
+  std::unique_ptr<PermissionPrompt> permission_prompt_;
+  std::unique_ptr<PopupWindows> popups_;
+  std::unique_ptr<SitePermissionsDialog> site_permissions_dialog_;
+  std::unique_ptr<UnreadCount> unread_count_;
   std::vector<EventListener> listeners_;
   PhysicalSize last_size_;
   PhysicalPosition last_position_;

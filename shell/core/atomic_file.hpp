@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pelto {
+
+// Writes the text to a new file beside the target, flushes it to disk and renames it over the
+// target, so a crash leaves either the old file or the new one, never a torn one. Creates the
+// folder if needed. Throws pelto::Error with a readable message on failure.
+void replace_file(const std::filesystem::path& file, std::string_view text);
+
+// The whole file; nullopt when it is missing or cannot be read to its end.
+std::optional<std::string> read_whole_file(const std::filesystem::path& file);
+
+}  // namespace pelto

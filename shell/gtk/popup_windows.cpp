@@ -1,0 +1,96 @@
+#include "gtk/popup_windows.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+
+namespace pelto {
+namespace {
+
+constexpr int default_width = 412;
+constexpr int default_height = 628;
+
+// The size the page asked for, or the phone size, within the main window's monitor.
+void size_popup(GtkWindow* popup, GtkWindow* parent, WebKitWindowProperties* properties) {
+  GdkRectangle requested{};
+  webkit_window_properties_get_geometry(properties, &requested);
+  int width = requested.width > 0 ? requested.width : default_width;
+  int height = requested.height > 0 ? requested.height : default_height;
+  GdkRectangle area{0, 0, width, height};
+  if (GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(parent))) {
+    if (GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(surface), surface))
+      gdk_monitor_get_workarea(monitor, &area);
+  }
+  gtk_window_set_default_size(popup, std::min(width, area.width), std::min(height, area.height));
+}
+
+}  // namespace
+
+PopupWindows::PopupWindows(WebKitWebView* main_view, GtkWindow* main_window)
+    : main_view_(main_view), main_window_(main_window) {
+  watch(main_view_);
+}
+
+PopupWindows::~PopupWindows() {
+  g_signal_handlers_disconnect_by_data(main_view_, this);
+  for (const auto& view : popup_views_) {
+    g_signal_handlers_disconnect_by_data(view.get(), this);
+    GtkWidget* popup = gtk_widget_get_toplevel(GTK_WIDGET(view.get()));
+    if (!GTK_IS_WINDOW(popup)) continue;
+    g_signal_handlers_disconnect_by_data(popup, this);
+    gtk_widget_destroy(popup);
+  }
+}
+
+void PopupWindows::forget(WebKitWebView* popup_view) {
+  g_signal_handlers_disconnect_by_data(popup_view, this);
+  std::erase_if(popup_views_, [&](const auto& view) { return view.get() == popup_view; });
+}
+
+void PopupWindows::watch(WebKitWebView* opening_view) {
+  g_signal_connect(
+      opening_view, "create",
+      G_CALLBACK(+[](WebKitWebView* opener, WebKitNavigationAction* action, PopupWindows* self) -> GtkWidget* {
+        // Links (middle clicks, target="_BLANK") open nothing new, as without popups; only a
+        // script's window.open does, and the engine lets that through only after a click.
+        if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_OTHER) return nullptr;
+        // Related to its opener: same page process, settings, page scripts and session, so
+        // window.opener reaches back.
+        GtkWidget* popup_view = webkit_web_view_new_with_related_view(opener);
+        self->popup_views_.push_back(GObjectPtr<WebKitWebView>::ref(WEBKIT_WEB_VIEW(popup_view)));
+        self->watch(WEBKIT_WEB_VIEW(popup_view));
+        g_signal_connect(popup_view, "ready-to-show", G_CALLBACK(+[](WebKitWebView* view, PopupWindows* owner) {
+                           GtkWidget* popup = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+                           // Named after its page, so it is never mistaken for the main window.
+                           g_object_bind_property(view, "title", popup, "title", G_BINDING_SYNC_CREATE);
+                           gtk_window_set_transient_for(GTK_WINDOW(popup), owner->main_window_);
+                           gtk_window_set_destroy_with_parent(GTK_WINDOW(popup), TRUE);
+                           gtk_window_set_position(GTK_WINDOW(popup), GTK_WIN_POS_CENTER_ON_PARENT);
+                           size_popup(GTK_WINDOW(popup), owner->main_window_, webkit_web_view_get_window_properties(view));
+                           gtk_container_add(GTK_CONTAINER(popup), GTK_WIDGET(view));
+                           // Closed by the user through its title bar: let it go.
+                           g_object_set_data(G_OBJECT(popup), "popup-view", view);
+                           g_signal_connect(popup, "destroy", G_CALLBACK(+[](GtkWidget* closed, PopupWindows* popups) {
+                                              popups->forget(static_cast<WebKitWebView*>(
+                                                  g_object_get_data(G_OBJECT(closed), "popup-view")));
+                                            }),
+                                            owner);
+                           gtk_widget_show_all(popup);
+                         }),
+                         self);
+        g_signal_connect(popup_view, "close", G_CALLBACK(+[](WebKitWebView* view, PopupWindows* owner) {
+                           GtkWidget* popup = gtk_widget_get_toplevel(GTK_WIDGET(view));
+                           owner->forget(view);
+                           if (GTK_IS_WINDOW(popup)) {
+                             g_signal_handlers_disconnect_by_data(popup, owner);
+                             gtk_widget_destroy(popup);
+                           }
+                         }),
+                         self);
+        return popup_view;
+      }),
+      this);
+}
+
+}  // namespace pelto

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "gtk/glib_ptr.hpp"
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _GtkWindow GtkWindow;
+typedef struct _GSimpleAction GSimpleAction;
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace pelto {
+
+class SitePermissions;
+
+// "Site Permissions…" at the end of the page's context menu: a dialog that lists the remembered
+// answers to the site's permission requests, where each can be switched or forgotten (asked again
+// next time). Built when first opened.
+class SitePermissionsDialog {
+ public:
+  SitePermissionsDialog(WebKitWebView* view, GtkWindow* parent, SitePermissions& permissions);
+  ~SitePermissionsDialog();
+  SitePermissionsDialog(const SitePermissionsDialog&) = delete;
+  SitePermissionsDialog& operator=(const SitePermissionsDialog&) = delete;
+
+  void open();
+
+ private:
+  void fill();
+
+  WebKitWebView* view_;
+  GtkWindow* parent_;
+  SitePermissions& permissions_;
+  GObjectPtr<GSimpleAction> action_;
+  GtkWidget* dialog_ = nullptr;
+  GtkWidget* list_ = nullptr;
+};
+
+}  // namespace pelto

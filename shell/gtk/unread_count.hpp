@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "gtk/glib_ptr.hpp"
+
+typedef struct _GDBusConnection GDBusConnection;
+typedef struct _GtkWindow GtkWindow;
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace pelto {
+
+// Publishes the unread count that the page shows in its title ("(3) Quenlo") on the desktop's
+// launcher, through the launcher-entry signal that docks and task bars read for the desktop
+// entry, hidden at 0; and asks for attention when the count rises while the window is in the
+// background. The window's own title is left alone.
+class UnreadCount {
+ public:
+  UnreadCount(WebKitWebView* view, GtkWindow* window, std::string desktop_entry);
+  ~UnreadCount();
+  UnreadCount(const UnreadCount&) = delete;
+  UnreadCount& operator=(const UnreadCount&) = delete;
+
+ private:
+  void on_title_changed();
+  void publish(std::uint32_t count);
+
+  WebKitWebView* view_;
+  GtkWindow* window_;
+  std::string app_uri_;
+  std::uint32_t count_ = 0;
+  GObjectPtr<GDBusConnection> bus_;
+  bool bus_tried_ = false;
+};
+
+}  // namespace pelto

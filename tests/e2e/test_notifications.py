@@ -1,0 +1,104 @@
+"""The site's notifications on the desktop: a notification service stand-in (python-dbusmock's
+notification daemon) on the test's private session bus records what the program sends, and acts as
+the user who clicks or dismisses a notification."""
+
+import json
+import subprocess
+import sys
+
+import dbus
+
+from harness import IDENTIFIER, ProgramTest, state_atoms, wait_for
+
+BUS_NAME = "org.freedesktop.Notifications"
+PATH = "/org/freedesktop/Notifications"
+
+
+class NotificationService:
+    def __init__(self):
+        self.process = subprocess.Popen([sys.executable, "-m", "dbusmock", "--template", "notification_daemon"],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.bus = dbus.SessionBus()
+        wait_for(lambda: self.bus.name_has_owner(BUS_NAME), what="the notification service")
+        self.mock = dbus.Interface(self.bus.get_object(BUS_NAME, PATH), "org.freedesktop.DBus.Mock")
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(5)
+
+    def calls(self, method):
+        return [[self.plain(a) for a in args] for _, name, args in self.mock.GetCalls() if name == method]
+
+    @staticmethod
+    def plain(value):
+        if isinstance(value, dbus.Dictionary):
+            return {str(k): NotificationService.plain(v) for k, v in value.items()}
+        if isinstance(value, (dbus.Array, list)):
+            return [NotificationService.plain(v) for v in value]
+        if isinstance(value, dbus.String):
+            return str(value)
+        if isinstance(value, (dbus.UInt32, dbus.Int32)):
+            return int(value)
+        return value
+
+    def emit(self, signal, signature, *args):
+        self.mock.EmitSignal(BUS_NAME, signal, signature, dbus.Array(args, signature="v"))
+
+
+class Notifications(ProgramTest):
+    def setUp(self):
+        super().setUp()
+        self.service = NotificationService()
+        self.addCleanup(self.service.stop)
+
+    def start_allowed(self):
+        """The site's notifications were allowed in an earlier run."""
+        program = self.prepare_program()
+        answers = program.home / "config" / IDENTIFIER / "site_permissions.json"
+        answers.parent.mkdir(parents=True)
+        answers.write_text(json.dumps({self.site.origin: {"notifications": True}}))
+        self.start_program(program, "/notify.html")
+        self.program, self.window = program, program.wait_window()
+        page = self.site.report("notify-ready", timeout=30)
+        self.assertEqual(page["notification"], "granted")
+        return page
+
+    def test_a_click_on_a_notification_raises_the_window_and_runs_the_page_handler(self):
+        page = self.start_allowed()
+        self.display.click(self.window, page["buttons"]["reply"])
+        self.site.report("notification-show")
+        notify = wait_for(lambda: self.service.calls("Notify"), what="a Notify call")[0]
+        app_name, replaces, icon, title, body, actions, hints, _ = notify
+        self.assertEqual((app_name, replaces, icon, title, body), ("Quenlo", 0, IDENTIFIER, "Ada replied", "Nice post!"))
+        self.assertIn("default", actions)
+        self.assertEqual(hints.get("desktop-entry"), IDENTIFIER)
+
+        self.display.x("xdotool", "windowminimize", "--sync", self.window)
+        wait_for(lambda: "_NET_WM_STATE_HIDDEN" in state_atoms(self.display, self.window), what="a minimized window")
+        self.service.emit("ActionInvoked", "us", dbus.UInt32(1), "default")
+        click = self.site.report("notification-click")
+        self.assertEqual((click["title"], click["hash"]), ("Ada replied", "#/post/7"))
+        wait_for(lambda: "_NET_WM_STATE_HIDDEN" not in state_atoms(self.display, self.window),
+                 what="the window to come back")
+        wait_for(lambda: int(self.display.x("xdotool", "getactivewindow").strip()) == int(self.window),
+                 what="the window to take the focus")
+
+    def test_the_same_tag_replaces_and_a_dismissal_reaches_the_page(self):
+        page = self.start_allowed()
+        self.display.click(self.window, page["buttons"]["reply"])
+        self.site.report("notification-show")
+        wait_for(lambda: self.service.calls("Notify"), what="the first Notify call")
+        self.display.click(self.window, page["buttons"]["again"])
+        self.site.report("notification-show")
+        calls = wait_for(lambda: self.service.calls("Notify")[1:], what="the second Notify call")
+        _, replaces, _, title, body, *_ = calls[0]
+        # The service takes body markup, so the page's text arrives escaped, as text.
+        self.assertEqual((replaces, title, body), (1, "Ada replied twice", "Still nice &lt;b&gt;&amp;"))
+        self.assertEqual(self.service.calls("CloseNotification"), [])
+
+        # The engine closed the replaced one on the page already; the dismissal closes the new one.
+        self.service.emit("NotificationClosed", "uu", dbus.UInt32(1), dbus.UInt32(2))
+        closed = self.site._wait(lambda: next((r for r in self.site.reports if r.get("kind") == "notification-close"
+                                               and r["title"] == "Ada replied twice"), None),
+                                 20, lambda: f"the page never heard of the dismissal: {self.site.reports}")
+        self.assertTrue(closed)

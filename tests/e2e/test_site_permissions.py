@@ -1,0 +1,169 @@
+"""The site's permission requests: a prompt over the window names the site and the permission, the
+answer is remembered in a file and given again after a restart, and other origins are refused
+without a prompt."""
+
+import json
+import time
+
+from harness import SITE_PORT, IDENTIFIER, ProgramTest, Site, WindowGeometry, wait_for
+
+PROMPT_TITLE = "^Permission Request$"
+# How long a test watches for a prompt that must not appear.
+QUIET_PERIOD = 1.5
+
+
+class PermissionTest(ProgramTest):
+    def start(self, page="/permissions.html", home=None):
+        self.program = self.launch(page, home=home)
+        self.window = self.program.wait_window()
+        return self.site.report("permissions-ready", timeout=30)
+
+    @property
+    def answers_file(self):
+        return self.program.home / "config" / IDENTIFIER / "site_permissions.json"
+
+    def press(self, button_point, window=None):
+        """Clicks a page's button; the pointer leaves first, since a move to where it already is
+        never ends."""
+        self.display.x("xdotool", "mousemove", "--sync", "1", "1")
+        self.display.click(window or self.window, button_point)
+
+    def prompts(self):
+        return self.display.x("xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.program.process.pid),
+                              "--name", PROMPT_TITLE, check=False).split()
+
+    def wait_prompt(self):
+        return wait_for(lambda: (self.prompts() or [None])[0], what="the permission prompt")
+
+    def answer(self, prompt, button):
+        """Clicks "Don't Allow" (the left button) or "Allow" (the right one) at the prompt's foot."""
+        geometry = WindowGeometry(self.display, prompt)
+        x = geometry.width * (0.25 if button == "Don't Allow" else 0.75)
+        self.display.click(prompt, {"x": x, "y": geometry.height - 18})
+        wait_for(lambda: not self.prompts(), what="the prompt to close")
+
+    def assert_no_prompt(self):
+        time.sleep(QUIET_PERIOD)
+        self.assertEqual(self.prompts(), [])
+
+
+class Prompts(PermissionTest):
+    def test_answers_reach_the_page_and_are_remembered_across_a_restart(self):
+        page = self.start()
+        self.assertEqual(page["notification"], "default")
+        self.press(page["buttons"]["notifications"])
+        prompt = self.wait_prompt()
+        self.assertIn("Permission Request", self.display.x("xprop", "-id", prompt, "_NET_WM_NAME"))
+        self.answer(prompt, "Allow")
+        self.assertEqual(self.site.report("answer")["answer"], "granted")
+
+        self.press(page["buttons"]["location"])
+        self.answer(self.wait_prompt(), "Don't Allow")
+        self.assertEqual(self.site.report("answer"), {"kind": "answer", "permission": "location",
+                                                      "answer": "denied", "origin": self.site.origin})
+        self.assertEqual(json.loads(self.answers_file.read_text()),
+                         {self.site.origin: {"location": False, "notifications": True}})
+        self.assertEqual(self.program.close(), 0)
+
+        page = self.start(home=self.program.home)
+        self.assertEqual(page["notification"], "granted")
+        for permission, expected in (("notifications", "granted"), ("location", "denied")):
+            self.press(page["buttons"][permission])
+            self.assertEqual(self.site.report("answer")["answer"], expected, permission)
+        self.assert_no_prompt()
+
+    def test_a_prompt_closed_unanswered_refuses_and_remembers_nothing(self):
+        page = self.start()
+        self.press(page["buttons"]["notifications"])
+        prompt = self.wait_prompt()
+        wait_for(lambda: int(self.display.x("xdotool", "getactivewindow").strip()) == int(prompt),
+                 what="the prompt to take the focus")
+        self.display.x("xdotool", "key", "Escape")
+        self.assertEqual(self.site.report("answer")["answer"], "denied")
+        self.assertFalse(self.answers_file.exists())
+        # Asked again, since nothing was remembered.
+        self.press(page["buttons"]["notifications"])
+        self.answer(self.wait_prompt(), "Don't Allow")
+        self.assertEqual(self.site.report("answer")["answer"], "denied")
+        self.assertEqual(json.loads(self.answers_file.read_text()), {self.site.origin: {"notifications": False}})
+
+    def test_a_corrupt_answers_file_counts_as_none_and_is_rewritten(self):
+        program = self.prepare_program()
+        path = program.home / "config" / IDENTIFIER / "site_permissions.json"
+        path.parent.mkdir(parents=True)
+        path.write_text('{"http://127.0.0.1": {"notifications": tru')
+        self.start_program(program, "/permissions.html")
+        self.program, self.window = program, program.wait_window()
+        page = self.site.report("permissions-ready", timeout=30)
+        self.press(page["buttons"]["notifications"])
+        self.answer(self.wait_prompt(), "Allow")
+        self.assertEqual(self.site.report("answer")["answer"], "granted")
+        self.assertEqual(json.loads(path.read_text()), {self.site.origin: {"notifications": True}})
+
+
+class ChangingAnswers(PermissionTest):
+    def test_site_permissions_in_the_context_menu_switch_and_forget_an_answer(self):
+        program = self.prepare_program()
+        path = program.home / "config" / IDENTIFIER / "site_permissions.json"
+        path.parent.mkdir(parents=True)
+        path.write_text(json.dumps({self.site.origin: {"notifications": True}}))
+        self.start_program(program, "/permissions.html")
+        self.program, self.window = program, program.wait_window()
+        page = self.site.report("permissions-ready", timeout=30)
+        self.assertEqual(page["notification"], "granted")
+
+        # The last entry of the page's context menu.
+        geometry = WindowGeometry(self.display, self.window)
+        self.display.x("xdotool", "mousemove", "--sync", str(geometry.client_x + 200),
+                       str(geometry.client_y + 400), "click", "3")
+        time.sleep(1)
+        self.display.x("xdotool", "key", "Up", "Return")
+        dialog = wait_for(lambda: self.display.x("xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                                 str(program.process.pid), "--name", "^Site Permissions$",
+                                                 check=False).split(), what="the Site Permissions dialog")[0]
+        # One row: the origin above a switch, the permission and a Forget button.
+        self.display.click(dialog, {"x": 39, "y": 56})
+        wait_for(lambda: json.loads(path.read_text()) == {self.site.origin: {"notifications": False}},
+                 what="the switched answer in the file")
+        dialog_width = WindowGeometry(self.display, dialog).width
+        self.display.click(dialog, {"x": dialog_width - 53, "y": 56})
+        wait_for(lambda: json.loads(path.read_text()) == {}, what="the answer to be forgotten")
+        self.display.x("xdotool", "key", "Escape")
+        wait_for(lambda: not self.display.x("xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                            str(program.process.pid), "--name", "^Site Permissions$",
+                                            check=False).split(), what="the dialog to close")
+
+        # Forgotten: the site is asked again.
+        self.press(page["buttons"]["notifications"])
+        self.answer(self.wait_prompt(), "Allow")
+        self.assertEqual(self.site.report("answer")["answer"], "granted")
+
+
+class OtherOrigins(PermissionTest):
+    def setUp(self):
+        super().setUp()
+        self.other = Site(port=SITE_PORT + 1).__enter__()
+        self.addCleanup(self.other.__exit__, None, None, None)
+
+    def test_a_frame_of_another_origin_is_refused_without_a_prompt(self):
+        # The site's page delegates nothing to the frame (no "allow" attribute).
+        self.program = self.launch(f"/permissions-framed.html?other={self.other.origin}")
+        self.window = self.program.wait_window()
+        frame = self.site.report("frame-ready", timeout=30)
+        inside = self.other.report("permissions-ready", timeout=30)
+        for permission in ("notifications", "location"):
+            point = inside["buttons"][permission]
+            self.press({"x": frame["left"] + point["x"], "y": frame["top"] + point["y"]})
+            self.assertEqual(self.other.report("answer")["answer"], "denied", permission)
+        self.assert_no_prompt()
+        self.assertFalse(self.answers_file.exists())
+
+    def test_a_page_of_another_origin_in_the_window_is_refused_without_a_prompt(self):
+        self.program = self.launch(f"/go.html?to={self.other.origin}/permissions.html")
+        self.window = self.program.wait_window()
+        page = self.other.report("permissions-ready", timeout=30)
+        for permission in ("notifications", "location"):
+            self.press(page["buttons"][permission])
+            self.assertEqual(self.other.report("answer")["answer"], "denied", permission)
+        self.assert_no_prompt()
+        self.assertFalse(self.answers_file.exists())
