@@ -34,7 +34,7 @@ PopupWindows::PopupWindows(WebKitWebView* main_view, GtkWindow* main_window)
 
 PopupWindows::~PopupWindows() {
   g_signal_handlers_disconnect_by_data(main_view_, this);
-  for (const auto& view : popup_views_) {
+  for (const auto& [view, guard] : popups_) {
     g_signal_handlers_disconnect_by_data(view.get(), this);
     GtkWidget* popup = gtk_widget_get_toplevel(GTK_WIDGET(view.get()));
     if (!GTK_IS_WINDOW(popup)) continue;
@@ -45,7 +45,7 @@ PopupWindows::~PopupWindows() {
 
 void PopupWindows::forget(WebKitWebView* popup_view) {
   g_signal_handlers_disconnect_by_data(popup_view, this);
-  std::erase_if(popup_views_, [&](const auto& view) { return view.get() == popup_view; });
+  std::erase_if(popups_, [&](const Popup& popup) { return popup.view.get() == popup_view; });
 }
 
 void PopupWindows::watch(WebKitWebView* opening_view) {
@@ -58,7 +58,8 @@ void PopupWindows::watch(WebKitWebView* opening_view) {
         // Related to its opener: same page process, settings, page scripts and session, so
         // window.opener reaches back.
         GtkWidget* popup_view = webkit_web_view_new_with_related_view(opener);
-        self->popup_views_.push_back(GObjectPtr<WebKitWebView>::ref(WEBKIT_WEB_VIEW(popup_view)));
+        self->popups_.push_back({GObjectPtr<WebKitWebView>::ref(WEBKIT_WEB_VIEW(popup_view)),
+                                 std::make_unique<NavigationGuard>(WEBKIT_WEB_VIEW(popup_view))});
         self->watch(WEBKIT_WEB_VIEW(popup_view));
         g_signal_connect(popup_view, "ready-to-show", G_CALLBACK(+[](WebKitWebView* view, PopupWindows* owner) {
                            GtkWidget* popup = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "gtk/glib_ptr.hpp"
+#include "gtk/navigation_guard.hpp"
 
 typedef struct _GtkWindow GtkWindow;
 typedef struct _WebKitWebView WebKitWebView;
@@ -29,8 +31,13 @@ class PopupWindows {
 
   WebKitWebView* main_view_;
   GtkWindow* main_window_;
-  // Open popups' views, so that none can call back into this object once it is gone.
-  std::vector<GObjectPtr<WebKitWebView>> popup_views_;
+  struct Popup {
+    GObjectPtr<WebKitWebView> view;
+    // The main view's navigation rules hold in popups too.
+    std::unique_ptr<NavigationGuard> guard;
+  };
+  // Open popups, so that none can call back into this object once it is gone.
+  std::vector<Popup> popups_;
 };
 
 }  // namespace pelto
