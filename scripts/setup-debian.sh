@@ -8,13 +8,15 @@ build_packages=(
   libwebkit2gtk-4.1-dev libgtk-3-dev libglib2.0-dev bubblewrap xdg-dbus-proxy
   nlohmann-json3-dev libbrotli-dev libgtest-dev
 )
+# Spelling dictionaries for text fields (the engine checks with them; more languages may be added).
+runtime_packages=(hunspell-en-us)
 test_packages=(
   xvfb openbox xdotool x11-utils wmctrl dbus dbus-x11
   python3 desktop-file-utils appstream binutils-mingw-w64-x86-64
   imagemagick
 )
 
-want=("${build_packages[@]}")
+want=("${build_packages[@]}" "${runtime_packages[@]}")
 [ "${1:-}" = "--with-tests" ] && want+=("${test_packages[@]}")
 
 missing=()
