@@ -80,7 +80,7 @@ WebKitContextMenuItem* own_item(const char* name, const char* label, std::functi
 ContextMenu::ContextMenu(const App& app, WebKitWebView* view) : app_(app), view_(view) {
   g_signal_connect(
       view_, "context-menu",
-      G_CALLBACK(+[](WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit,
+      G_CALLBACK(+[](WebKitWebView* web_view, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit,
                      ContextMenu* self) -> gboolean {
         for (auto* item : items_of(menu)) {
           if (!keeps_menu_item(engine_item(webkit_context_menu_item_get_stock_action(item))))
@@ -88,7 +88,7 @@ ContextMenu::ContextMenu(const App& app, WebKitWebView* view) : app_(app), view_
         }
         tidy_separators(menu);
 
-        const char* page_uri = webkit_web_view_get_uri(view);
+        const char* page_uri = webkit_web_view_get_uri(web_view);
         const std::string page = page_uri ? page_uri : "";
         if (page.empty()) return FALSE;
         if (webkit_context_menu_get_n_items(menu))

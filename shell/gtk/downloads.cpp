@@ -97,6 +97,7 @@ struct Downloads::Item {
   std::string path;     // the finished file
   bool failed = false;
   GtkWidget* row = nullptr;
+  GObjectPtr<GtkWidget> row_ref;  // held past the window's own destruction of the row
   GtkWidget* label = nullptr;
   GtkWidget* progress = nullptr;
   GtkWidget* cancel = nullptr;
@@ -105,11 +106,19 @@ struct Downloads::Item {
       : owner(downloads), download(GObjectPtr<WebKitDownload>::ref(d)) {}
   ~Item() {
     g_signal_handlers_disconnect_by_data(download.get(), this);
-    if (row) gtk_widget_destroy(row);
+    if (row) {
+      g_signal_handlers_disconnect_by_data(row, this);
+      gtk_widget_destroy(row);
+    }
   }
 
   void build_row(GtkWidget* shelf) {
     row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    row_ref = GObjectPtr<GtkWidget>::ref(row);
+    // Once the window has taken the row down, nothing here touches its widgets again.
+    g_signal_connect_swapped(
+        row, "destroy",
+        G_CALLBACK(+[](Item* self) { self->label = self->progress = self->cancel = nullptr; }), this);
     g_object_set(row, "margin", 4, nullptr);
     label = gtk_label_new(name.c_str());
     gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_MIDDLE);
@@ -179,7 +188,10 @@ Downloads::~Downloads() {
   g_signal_handlers_disconnect_by_data(view_, this);
   for (auto& item : items_) {
     if (!item->path.empty() || item->failed) continue;
+    // Closing stops what is still arriving; no partial file stays behind.
+    g_signal_handlers_disconnect_by_data(item->download.get(), item.get());
     webkit_download_cancel(item->download.get());
+    if (!item->partial.empty()) g_remove(item->partial.c_str());
   }
   items_.clear();
 }
@@ -259,7 +271,7 @@ void Downloads::started(WebKitDownload* download) {
             if (!self->owner->focused_()) notify_finished(base.get());
           }
         }
-        if (self->row) self->ended();
+        if (self->label) self->ended();
       }),
       item);
 }

@@ -39,6 +39,8 @@ FindBar::FindBar(GtkBox* container, WebKitWebView* view)
   gtk_box_pack_start(GTK_BOX(row), next_button, FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(bar_), row);
   gtk_search_bar_connect_entry(GTK_SEARCH_BAR(bar_), GTK_ENTRY(entry_));
+  bar_ref_ = GObjectPtr<GtkWidget>::ref(bar_);
+  entry_ref_ = GObjectPtr<GtkWidget>::ref(entry_);
   gtk_widget_show_all(bar_);
   gtk_box_pack_start(container, bar_, FALSE, FALSE, 0);
   gtk_box_reorder_child(container, bar_, 0);
@@ -113,8 +115,16 @@ void FindBar::search() {
   webkit_find_controller_search(controller_, text, kFindOptions, G_MAXUINT);
 }
 
+// Whether the engine has searched for what the entry holds: the entry reports changes a moment
+// late, and Enter may come first.
+bool FindBar::searched_current_text() const {
+  return g_strcmp0(webkit_find_controller_get_search_text(controller_),
+                   gtk_entry_get_text(GTK_ENTRY(entry_))) == 0;
+}
+
 void FindBar::next() {
   if (!*gtk_entry_get_text(GTK_ENTRY(entry_))) return;
+  if (!searched_current_text()) return search();
   webkit_find_controller_search_next(controller_);
   position_.next();
   show_position();
@@ -122,6 +132,7 @@ void FindBar::next() {
 
 void FindBar::previous() {
   if (!*gtk_entry_get_text(GTK_ENTRY(entry_))) return;
+  if (!searched_current_text()) return search();
   webkit_find_controller_search_previous(controller_);
   position_.previous();
   show_position();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/find_position.hpp"
+#include "gtk/glib_ptr.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GtkBox GtkBox;
@@ -27,6 +28,7 @@ class FindBar {
 
  private:
   void search();
+  bool searched_current_text() const;
   void closed();
   void show_position();
 
@@ -34,6 +36,9 @@ class FindBar {
   WebKitFindController* controller_;
   GtkWidget* bar_;
   GtkWidget* entry_;
+  // Held, so that the destructor can still disconnect once the window has destroyed the widgets.
+  GObjectPtr<GtkWidget> bar_ref_;
+  GObjectPtr<GtkWidget> entry_ref_;
   GtkWidget* position_label_;
   FindPosition position_;
 };

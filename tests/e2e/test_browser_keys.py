@@ -1,6 +1,7 @@
 """The everyday browser keys and mouse buttons, pressed as a person presses them: reload, back and
 forward, find in page. A key the page handles itself stays the page's."""
 
+import time
 import unittest
 import urllib.parse
 
@@ -87,6 +88,7 @@ class FindInPage(BrowserKeysTest):
         self.press("ctrl+f")
         self.display.x("xdotool", "type", "--delay", "60", "apple")
         self.assertEqual(self.selected(), "m0")
+        time.sleep(1)  # the entry reports typing after a short pause; then the whole word is searched
         for keys, expected in (("Return", "m1"), ("Return", "m2"), ("F3", "m3"), ("shift+Return", "m2"),
                                ("shift+F3", "m1"), ("shift+F3", "m0"), ("shift+F3", "m4"), ("Return", "m0")):
             with self.subTest(keys=keys):

@@ -4,14 +4,17 @@ page stays, and a shelf at the bottom shows them."""
 
 import http.server
 import socketserver
+import subprocess
 import threading
 import time
 import unittest
 
 from harness import HERE, SITE_PORT, ProgramTest, wait_for
+from test_color_scheme import mock_python
 
 PLACES = {"zip": 25, "attr": 65, "blob": 105, "data": 145, "control": 185, "long": 225, "cut": 265,
-          "hostile": 305}
+          "hostile": 305, "slow": 345}
+NOTIFICATIONS = ("org.freedesktop.Notifications", "/org/freedesktop/Notifications")
 
 
 class DownloadServer:
@@ -44,6 +47,16 @@ class DownloadServer:
                     self.wfile.flush()
                     time.sleep(0.5)
                     self.close_connection = True
+                elif self.path == "/slow":
+                    self.send_response(200)
+                    self.send_header("Content-Type", "application/octet-stream")
+                    self.send_header("Content-Disposition", 'attachment; filename="slow.bin"')
+                    self.send_header("Content-Length", str(30 * 10000))
+                    self.end_headers()
+                    for _ in range(30):
+                        self.wfile.write(b"s" * 10000)
+                        self.wfile.flush()
+                        time.sleep(0.1)
                 else:
                     self.send_error(404)
 
@@ -119,6 +132,30 @@ class Downloads(ProgramTest):
         self.assertLess(viewport["height"], self.ready["height"], "no shelf appeared")
         time.sleep(3)
         self.assertEqual(self.files(), {"archive.zip": b"the user's own file"})
+
+    def test_a_download_that_ends_while_the_window_is_unfocused_is_announced(self):
+        daemon = subprocess.Popen([mock_python(), "-m", "dbusmock", "--template", "notification_daemon"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(daemon.wait, 5)
+        self.addCleanup(daemon.terminate)
+        wait_for(lambda: self.notifications() is not None, what="the notification service on the bus")
+
+        self.click("zip")
+        self.wait_files(["archive (1).zip"])
+        self.click("slow")
+        self.display.x("xdotool", "windowminimize", "--sync", self.window)
+        self.wait_files(["slow.bin"])
+        calls = wait_for(lambda: "Notify" in (self.notifications() or "") and self.notifications(),
+                         what="a notification")
+        self.assertIn("slow.bin", calls)
+        self.assertNotIn("archive", calls, "a download that ended in the focused window was announced")
+
+    def notifications(self):
+        """The notification service's record of calls, or None while it is not on the bus."""
+        result = subprocess.run(["gdbus", "call", "--session", "--dest", NOTIFICATIONS[0], "--object-path",
+                                 NOTIFICATIONS[1], "--method", "org.freedesktop.DBus.Mock.GetCalls"],
+                                capture_output=True, text=True)
+        return result.stdout if result.returncode == 0 else None
 
     def site_file(self, name):
         return (HERE / "site" / name).read_bytes()
