@@ -9,6 +9,8 @@ set -euo pipefail
 
 # The web process sandbox of WebKitGTK runs these two programs.
 runtime_packages=(bubblewrap xdg-dbus-proxy)
+# Spelling dictionaries for text fields (the engine checks with them; more languages may be added).
+runtime_packages+=(hunspell-en-us)
 build_packages=(
   build-essential cmake pkg-config
   libwebkit2gtk-4.1-dev libgtk-3-dev libglib2.0-dev "${runtime_packages[@]}"

@@ -118,6 +118,28 @@ void LinkOpener::initialize(App& app) {
   });
 }
 
+void open_in_default_browser(const App& app, std::string url) {
+  auto scope = UrlScope::from_scopes({app.context().permissions.scope(LinkOpener::kName)});
+  if (scope.check(url, std::nullopt)) return;
+  run_on_worker([url = std::move(url)] { launch_default_handler(url); });
+}
+
+void open_file_with_default_handler(std::string path) {
+  run_on_worker([path = std::move(path)] {
+    if (auto uri = file_uri(path)) launch_default_handler(uri.get());
+  });
+}
+
+void show_file_in_folder(std::string path) {
+  run_on_worker([path = std::move(path)] {
+    try {
+      show_in_folder(reveal_target(path));
+    } catch (const std::exception&) {
+      // The file is gone: there is nothing to show.
+    }
+  });
+}
+
 std::string_view LinkOpener::page_script() const { return scripts::link_opener(); }
 
 }  // namespace pelto

@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include "core/spelling_languages.hpp"
+
 namespace pelto {
 
 WebContext::WebContext(const AppFolders& folders, const SchemeRegistration& register_schemes) {
@@ -20,6 +22,16 @@ WebContext::WebContext(const AppFolders& folders, const SchemeRegistration& regi
   // cannot reach the user's files. Must be set before the first web process starts.
   webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
   webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
+
+  // Text fields are spell-checked in the user's languages, where a dictionary is installed.
+  std::vector<std::string> names;
+  for (const gchar* const* name = g_get_language_names(); *name; ++name) names.emplace_back(*name);
+  std::vector<const gchar*> languages;
+  const auto wanted = spelling_languages(names);
+  for (const auto& language : wanted) languages.push_back(language.c_str());
+  languages.push_back(nullptr);
+  webkit_web_context_set_spell_checking_enabled(context_.get(), TRUE);
+  if (!wanted.empty()) webkit_web_context_set_spell_checking_languages(context_.get(), languages.data());
 
   register_schemes(context_.get());
 }

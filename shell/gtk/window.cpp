@@ -10,7 +10,12 @@
 #endif
 
 #include "gtk/application.hpp"
+#include "gtk/browser_keys.hpp"
+#include "gtk/color_scheme.hpp"
+#include "gtk/context_menu.hpp"
 #include "gtk/desktop_notifications.hpp"
+#include "gtk/downloads.hpp"
+#include "gtk/find_bar.hpp"
 #include "gtk/permission_prompt.hpp"
 #include "gtk/popup_windows.hpp"
 #include "gtk/site_permissions_dialog.hpp"
@@ -77,8 +82,28 @@ Window::Window(App& app, const WindowDescription& d, std::vector<std::string> in
   if (d.maximized) gtk_window_maximize(w);
   if (d.fullscreen) gtk_window_fullscreen(w);
 
-  gtk_container_add(GTK_CONTAINER(window_), view_->widget());
+  layout_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(layout_), view_->widget(), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window_), layout_);
   gtk_widget_show(view_->widget());
+  gtk_widget_show(layout_);
+  browser_keys_ =
+      std::make_unique<BrowserKeys>(view_->get(), [this](BrowserAction action) { carry_out(action); });
+  context_menu_ = std::make_unique<ContextMenu>(app, view_->get());
+  downloads_ = std::make_unique<Downloads>(GTK_BOX(layout_), view_->get(), [this] { return focused_; });
+  color_scheme_ = std::make_unique<ColorScheme>();
+  if (!d.transparent) {
+    paint_background_for_theme();
+    g_signal_connect_swapped(gtk_settings_get_default(), "notify::gtk-application-prefer-dark-theme",
+                             G_CALLBACK(+[](Window* self) { self->paint_background_for_theme(); }), this);
+    g_signal_connect(view_->get(), "load-changed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, Window* self) {
+                       if (event != WEBKIT_LOAD_COMMITTED || self->first_page_committed_) return;
+                       self->first_page_committed_ = true;
+                       self->paint_background_for_theme();
+                     }),
+                     this);
+  }
   connect_signals();
   attach_site_behaviours();
 
@@ -88,6 +113,13 @@ Window::Window(App& app, const WindowDescription& d, std::vector<std::string> in
 
 Window::~Window() {
   if (limits_fallback_) g_source_remove(limits_fallback_);
+  find_bar_.reset();
+  downloads_.reset();
+  context_menu_.reset();
+  browser_keys_.reset();
+  g_signal_handlers_disconnect_by_data(view_->get(), this);
+  g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), this);
+  color_scheme_.reset();
   if (window_) {
     // Nothing may call back into this object while, or after, it goes.
     g_signal_handlers_disconnect_by_data(window_, this);
@@ -170,6 +202,18 @@ void Window::connect_signals() {
                      self->report_geometry();
                    }),
                    this);
+  // The engine makes the window full screen for the page, and back; the page's full screen is
+  // never the window's own state.
+  g_signal_connect(view_->get(), "enter-fullscreen", G_CALLBACK(+[](WebKitWebView*, Window* self) {
+                     self->page_fullscreen_ = true;
+                     return FALSE;
+                   }),
+                   this);
+  g_signal_connect(view_->get(), "leave-fullscreen", G_CALLBACK(+[](WebKitWebView*, Window* self) {
+                     self->page_fullscreen_ = false;
+                     return FALSE;
+                   }),
+                   this);
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, Window* self) {
                      self->detach_site_behaviours();
                      self->window_ = nullptr;
@@ -199,6 +243,42 @@ void Window::detach_site_behaviours() {
   site_permissions_dialog_.reset();
   popups_.reset();
   permission_prompt_.reset();
+}
+
+void Window::carry_out(BrowserAction action) {
+  switch (action) {
+    case BrowserAction::find:
+      if (!find_bar_) find_bar_ = std::make_unique<FindBar>(GTK_BOX(layout_), view_->get());
+      find_bar_->open();
+      return;
+    case BrowserAction::find_next:
+    case BrowserAction::find_previous:
+      if (!find_bar_ || !find_bar_->is_open()) return carry_out(BrowserAction::find);
+      action == BrowserAction::find_next ? find_bar_->next() : find_bar_->previous();
+      return;
+    case BrowserAction::print:
+      print();
+      return;
+    case BrowserAction::toggle_fullscreen:
+      // The page's own full screen is left by Escape, which the engine handles.
+      if (!page_fullscreen_) set_fullscreen(!is_fullscreen());
+      return;
+    default:
+      return;
+  }
+}
+
+// What shows until the first page is committed: on a dark desktop not a white flash. After
+// that the engine's white stands under pages that set no background of their own.
+void Window::paint_background_for_theme() {
+  GdkRGBA color{1, 1, 1, 1};
+  if (!first_page_committed_ && theme() == "dark") color = {0x24 / 255.0, 0x24 / 255.0, 0x24 / 255.0, 1};
+  webkit_web_view_set_background_color(view_->get(), &color);
+}
+
+void Window::print() {
+  auto operation = GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(view_->get()));
+  webkit_print_operation_run_dialog(operation.get(), GTK_WINDOW(window_));
 }
 
 void Window::on_state_changed(unsigned state) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/browser_keys.hpp"
 #include "core/geometry.hpp"
 #include "core/size_limit_gate.hpp"
 #include "core/window_description.hpp"
@@ -18,6 +19,11 @@ typedef struct _WebKitWebView WebKitWebView;
 namespace pelto {
 
 class App;
+class BrowserKeys;
+class ColorScheme;
+class ContextMenu;
+class Downloads;
+class FindBar;
 class WebView;
 class PermissionPrompt;
 class PopupWindows;
@@ -69,6 +75,9 @@ class Window {
   void set_always_on_top(bool always_on_top);
 
   bool is_fullscreen() const;
+  // Whether the page holds the screen (a video's or an element's own full screen): the window is
+  // full screen then for the page's sake, not the user's.
+  bool page_holds_fullscreen() const { return page_fullscreen_; }
   bool is_visible() const;
   bool is_focused() const;
   bool is_maximized() const;
@@ -108,16 +117,27 @@ class Window {
   // count, desktop notifications. Dropped while the GTK window still exists.
   void attach_site_behaviours();
   void detach_site_behaviours();
+  void carry_out(BrowserAction action);
+  void print();
+  void paint_background_for_theme();
 
   App& app_;
   WindowDescription description_;
   std::string label_;
   GtkWidget* window_ = nullptr;  // owned by GTK's list of toplevels until destroyed
+  GtkWidget* layout_ = nullptr;  // bars above and below the view
   std::unique_ptr<WebView> view_;
   std::unique_ptr<PermissionPrompt> permission_prompt_;
   std::unique_ptr<PopupWindows> popups_;
   std::unique_ptr<SitePermissionsDialog> site_permissions_dialog_;
   std::unique_ptr<UnreadCount> unread_count_;
+  std::unique_ptr<BrowserKeys> browser_keys_;
+  std::unique_ptr<ContextMenu> context_menu_;
+  std::unique_ptr<Downloads> downloads_;
+  std::unique_ptr<ColorScheme> color_scheme_;
+  std::unique_ptr<FindBar> find_bar_;  // created on first use
+  bool page_fullscreen_ = false;
+  bool first_page_committed_ = false;
   std::vector<EventListener> listeners_;
   PhysicalSize last_size_;
   PhysicalPosition last_position_;

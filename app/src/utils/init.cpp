@@ -55,6 +55,8 @@ void restore_geometry(pelto::Window& window, const pelto::StateStore& store) {
 
 void record_geometry(pelto::Window& window, std::shared_ptr<pelto::StateStore> store) {
   window.on_event([&window, store = std::move(store)](const pelto::WindowEvent& event) {
+    // A video's or element's full screen is the page's: the window keeps the state from before.
+    if (window.page_holds_fullscreen()) return;
     if (const auto* resized = std::get_if<pelto::window_event::Resized>(&event))
       record_resize(*store, resized->size, window.is_fullscreen());
     else if (const auto* moved = std::get_if<pelto::window_event::Moved>(&event))

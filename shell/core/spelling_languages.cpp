@@ -1,0 +1,18 @@
+#include "core/spelling_languages.hpp"
+
+#include <algorithm>
+
+namespace pelto {
+
+std::vector<std::string> spelling_languages(const std::vector<std::string>& language_names) {
+  std::vector<std::string> languages;
+  for (const auto& name : language_names) {
+    const std::string language = name.substr(0, name.find_first_of(".@"));
+    if (language.empty() || language == "C" || language == "POSIX") continue;
+    if (std::find(languages.begin(), languages.end(), language) == languages.end())
+      languages.push_back(language);
+  }
+  return languages;
+}
+
+}  // namespace pelto

@@ -1,0 +1,111 @@
+"""The everyday browser keys and mouse buttons, pressed as a person presses them: reload, back and
+forward, find in page. A key the page handles itself stays the page's."""
+
+import time
+import unittest
+import urllib.parse
+
+from harness import ProgramTest, wait_for
+
+
+class BrowserKeysTest(ProgramTest):
+    def press(self, *keys):
+        for key in keys:
+            self.display.x("xdotool", "key", "--clearmodifiers", key)
+
+    def page_requests(self, path):
+        with self.site.lock:
+            return [r for r in self.site.requests if urllib.parse.urlsplit(r["path"]).path == path]
+
+
+class Navigation(BrowserKeysTest):
+    def test_back_and_forward_by_alt_arrows_by_the_back_and_forward_keys_and_by_mouse_buttons(self):
+        program = self.launch("/steps.html?step=1")
+        window = program.wait_window()
+        self.assertEqual(self.site.report("step")["step"], 1)
+        for expected in (2, 3):
+            self.display.click(window, {"x": 100, "y": 100})
+            self.assertEqual(self.site.report("step")["step"], expected)
+
+        for keys, expected in (("alt+Left", 2), ("alt+Left", 1), ("alt+Right", 2), ("XF86Back", 1),
+                               ("XF86Forward", 2), ("alt+Right", 3)):
+            with self.subTest(keys=keys):
+                self.press(keys)
+                self.assertEqual(self.site.report("step")["step"], expected)
+        for button, expected in (("8", 2), ("8", 1), ("9", 2), ("9", 3)):
+            with self.subTest(button=button):
+                self.display.x("xdotool", "click", button)
+                self.assertEqual(self.site.report("step")["step"], expected)
+        self.assertEqual(self.site.reports_of("step"), [], "a key or button moved more than one step")
+
+    def test_back_on_the_first_page_and_forward_on_the_last_do_nothing(self):
+        program = self.launch("/steps.html?step=1")
+        program.wait_window()
+        self.site.report("step")
+        self.press("alt+Left", "alt+Right")
+        self.display.x("xdotool", "click", "8")
+        self.press("F5")
+        self.site.report("step")  # the reload's, which came after the keys
+        self.assertEqual(self.site.reports_of("step"), [])
+
+
+class Reload(BrowserKeysTest):
+    def test_f5_and_ctrl_r_reload_and_ctrl_shift_r_and_shift_f5_bypass_the_cache(self):
+        program = self.launch("/steps.html?step=1")
+        program.wait_window()
+        self.site.report("step")
+        for keys, bypass in (("F5", False), ("ctrl+r", False), ("ctrl+shift+r", True), ("shift+F5", True)):
+            with self.subTest(keys=keys):
+                before = len(self.page_requests("/steps.html"))
+                self.press(keys)
+                self.site.report("step")
+                requests = self.page_requests("/steps.html")
+                self.assertEqual(len(requests), before + 1)
+                headers = requests[-1]["headers"]
+                no_cache = "no-cache" in headers.get("cache-control", "") + headers.get("pragma", "")
+                self.assertEqual(no_cache, bypass, headers)
+
+    def test_a_page_that_handles_ctrl_f_itself_keeps_it(self):
+        program = self.launch("/own-keys.html")
+        program.wait_window()
+        self.site.report("own-keys-ready")
+        self.press("ctrl+f")
+        self.site.report("own-find")
+        # Had a find bar opened, it would hold the focus and take the letters.
+        self.press("a", "b")
+        wait_for(lambda: any(r["value"] == "ab" for r in self.site.reports_of("typed")),
+                 what="the letters to reach the page's own field")
+
+
+class FindInPage(BrowserKeysTest):
+    def selected(self):
+        return self.site.report("selected")["at"]
+
+    def test_matches_are_found_without_case_stepped_through_with_wrap_around_and_escape_closes(self):
+        program = self.launch("/find.html")
+        program.wait_window()
+        self.site.report("find-ready")
+        self.press("ctrl+f")
+        self.display.x("xdotool", "type", "--delay", "60", "apple")
+        self.assertEqual(self.selected(), "m0")
+        time.sleep(1)  # the entry reports typing after a short pause; then the whole word is searched
+        for keys, expected in (("Return", "m1"), ("Return", "m2"), ("F3", "m3"), ("shift+Return", "m2"),
+                               ("shift+F3", "m1"), ("shift+F3", "m0"), ("shift+F3", "m4"), ("Return", "m0")):
+            with self.subTest(keys=keys):
+                self.press(keys)
+                self.assertEqual(self.selected(), expected)
+        typed = [r["key"] for r in self.site.reports_of("page-key") if r["key"] not in ("Control", "f")]
+        self.assertEqual(typed, [], "the page saw keys typed into the find bar")
+
+        self.press("Escape")
+        self.press("x")
+        wait_for(lambda: any(r["key"] == "x" for r in self.site.reports_of("page-key")),
+                 what="keys to reach the page again after Escape")
+        # F3 from the page opens the bar again, empty, rather than stepping an old search.
+        self.press("F3")
+        self.display.x("xdotool", "type", "--delay", "60", "pear")
+        self.assertEqual(self.selected(), "pear")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,78 @@
+"""The page's prefers-color-scheme follows the desktop: the settings portal's colour scheme where a
+portal answers on the session bus (here python3-dbusmock's stand-in, changed while the program
+runs), else GTK's own theme setting."""
+
+import subprocess
+import sys
+import unittest
+
+from harness import ProgramTest, wait_for
+
+PORTAL = ("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings")
+
+
+def mock_python():
+    """A Python that has python3-dbusmock: this one, or Debian's own where this is another."""
+    probe = subprocess.run([sys.executable, "-c", "import dbusmock"], capture_output=True)
+    return sys.executable if probe.returncode == 0 else "/usr/bin/python3"
+
+
+class Portal:
+    """A settings portal on the test's session bus (python3-dbusmock) that answers the
+    colour-scheme key, driven through its mock interface with gdbus."""
+
+    def __init__(self, scheme):
+        self.process = subprocess.Popen([mock_python(), "-m", "dbusmock", *PORTAL],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: self.mock("AddMethod", "''", "'Ping'", "''", "''", "''", check=False),
+                 what="the portal stand-in on the bus")
+        self.set(scheme, emit=False)
+
+    def mock(self, method, *args, check=True):
+        result = subprocess.run(["gdbus", "call", "--session", "--dest", PORTAL[0], "--object-path", PORTAL[1],
+                                 "--method", f"org.freedesktop.DBus.Mock.{method}", *args],
+                                capture_output=True, text=True)
+        if check and result.returncode != 0:
+            raise RuntimeError(result.stderr)
+        return result.returncode == 0
+
+    def set(self, scheme, emit=True):
+        """Answers `scheme` from now on and, with `emit`, tells listeners it changed."""
+        self.mock("AddMethod", f"'{PORTAL[2]}'", "'Read'", "'ss'", "'v'",
+                  f"'ret = dbus.UInt32({scheme}, variant_level=1)'")
+        if emit:
+            self.mock("EmitSignal", f"'{PORTAL[2]}'", "'SettingChanged'", "'ssv'",
+                      f"[<'org.freedesktop.appearance'>, <'color-scheme'>, <<uint32 {scheme}>>]")
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(5)
+
+
+class ColorScheme(ProgramTest):
+    def dark(self):
+        return self.site.report("scheme")["dark"]
+
+    def test_gtks_theme_setting_decides_without_a_portal(self):
+        for theme, dark in (("Adwaita:dark", True), ("Adwaita", False)):
+            with self.subTest(theme=theme):
+                program = self.launch("/scheme.html", extra_env={"GTK_THEME": theme})
+                program.wait_window()
+                self.assertEqual(self.dark(), dark)
+                self.assertEqual(program.close(), 0)
+
+    def test_the_portals_color_scheme_decides_and_is_followed_while_running(self):
+        portal = Portal(1)
+        self.addCleanup(portal.close)
+        program = self.launch("/scheme.html")
+        program.wait_window()
+        wait_for(lambda: any(r["dark"] for r in self.site.reports_of("scheme")), what="a dark report")
+        self.site.forget()
+        portal.set(2)
+        self.assertFalse(self.dark())
+        portal.set(1)
+        self.assertTrue(self.dark())
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,165 @@
+"""Downloads as a person starts them, by clicking links: each lands complete in the Downloads folder
+under a safe name that replaces no file, a download the server cuts short leaves nothing behind, the
+page stays, and a shelf at the bottom shows them."""
+
+import http.server
+import socketserver
+import subprocess
+import threading
+import time
+import unittest
+
+from harness import HERE, SITE_PORT, ProgramTest, wait_for
+from test_color_scheme import mock_python
+
+PLACES = {"zip": 25, "attr": 65, "blob": 105, "data": 145, "control": 185, "long": 225, "cut": 265,
+          "hostile": 305, "slow": 345}
+NOTIFICATIONS = ("org.freedesktop.Notifications", "/org/freedesktop/Notifications")
+
+
+class DownloadServer:
+    """A second fixture server, one port above the site: a response with a hostile file name, and one
+    that ends long before the length it announced."""
+
+    def __enter__(self):
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                if self.path == "/hostile":
+                    body = b"hostile body"
+                    self.send_response(200)
+                    self.send_header("Content-Type", "application/octet-stream")
+                    self.send_header("Content-Disposition", 'attachment; filename="../../.profile"')
+                    self.send_header("Content-Length", str(len(body)))
+                    self.end_headers()
+                    self.wfile.write(body)
+                elif self.path == "/cut":
+                    self.send_response(200)
+                    self.send_header("Content-Type", "application/octet-stream")
+                    self.send_header("Content-Disposition", 'attachment; filename="cut.bin"')
+                    self.send_header("Content-Length", "10000000")
+                    self.end_headers()
+                    self.wfile.write(b"x" * 100000)
+                    self.wfile.flush()
+                    time.sleep(0.5)
+                    self.close_connection = True
+                elif self.path == "/slow":
+                    self.send_response(200)
+                    self.send_header("Content-Type", "application/octet-stream")
+                    self.send_header("Content-Disposition", 'attachment; filename="slow.bin"')
+                    self.send_header("Content-Length", str(30 * 10000))
+                    self.end_headers()
+                    for _ in range(30):
+                        self.wfile.write(b"s" * 10000)
+                        self.wfile.flush()
+                        time.sleep(0.1)
+                else:
+                    self.send_error(404)
+
+        class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+            daemon_threads = True
+            allow_reuse_address = True
+
+        self.server = Server(("127.0.0.1", SITE_PORT + 1), Handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        return self
+
+    def __exit__(self, *exc):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class Downloads(ProgramTest):
+    def setUp(self):
+        super().setUp()
+        server = DownloadServer().__enter__()
+        self.addCleanup(server.__exit__, None, None, None)
+        self.program = self.prepare_program()
+        self.folder = self.program.home / "Downloads"
+        self.folder.mkdir()
+        (self.folder / "archive.zip").write_bytes(b"the user's own file")
+        self.start_program(self.program, "/downloads.html")
+        self.window = self.program.wait_window()
+        self.ready = self.site.report("downloads-ready")
+
+    def click(self, place):
+        self.display.click(self.window, {"x": 60, "y": PLACES[place]})
+
+    def files(self):
+        return {path.name: path.read_bytes() for path in self.folder.iterdir()}
+
+    def wait_files(self, names):
+        return wait_for(lambda: self.files() if set(self.files()) >= set(names) else None, timeout=20,
+                        what=f"{names} in the Downloads folder; have {sorted(self.files())}")
+
+    def test_each_kind_arrives_complete_under_a_safe_unique_name_and_the_page_stays(self):
+        long_name = "a" * 196 + ".txt"
+        expected = {
+            "archive (1).zip": (self.site_file("files/archive.zip")),
+            "renamed notes.txt": self.site_file("files/notes.txt"),
+            "x": b"blob body",
+            "bashrc": b"dotfile",
+            long_name: b"long body",
+            "profile": b"hostile body",
+        }
+        for place in ("zip", "attr", "blob", "data", "control", "long", "hostile"):
+            self.click(place)
+            time.sleep(0.3)
+        self.wait_files(list(expected) + ["archive.zip"])
+        wait_for(lambda: len(self.files()) == len(expected) + 2 and
+                 not any(name.endswith(".part") for name in self.files()), what="every download to finish")
+        files = self.files()
+        self.assertEqual(files.pop("archive.zip"), b"the user's own file")
+        # The engine may change a name with control characters before it suggests it; what arrives
+        # holds none and is no hidden file.
+        [control_name] = [name for name, body in files.items() if body == b"control body"]
+        files.pop(control_name)
+        self.assertTrue(control_name.isprintable() and not control_name.startswith("."), repr(control_name))
+        self.assertEqual(files, expected)
+        self.assertEqual(list((self.program.home).glob("x")), [], "a name left the folder")
+
+        # The page is still the one that started them, now above the shelf.
+        self.assertEqual([r for r in self.site.requests if r["path"] == "/downloads.html"][1:], [])
+        self.assertLess(self.site.report("viewport")["height"], self.ready["height"])
+
+    def test_a_download_the_server_cuts_short_leaves_nothing_behind(self):
+        self.click("cut")
+        viewport = self.site.report("viewport")
+        self.assertLess(viewport["height"], self.ready["height"], "no shelf appeared")
+        time.sleep(3)
+        self.assertEqual(self.files(), {"archive.zip": b"the user's own file"})
+
+    def test_a_download_that_ends_while_the_window_is_unfocused_is_announced(self):
+        daemon = subprocess.Popen([mock_python(), "-m", "dbusmock", "--template", "notification_daemon"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(daemon.wait, 5)
+        self.addCleanup(daemon.terminate)
+        wait_for(lambda: self.notifications() is not None, what="the notification service on the bus")
+
+        self.click("zip")
+        self.wait_files(["archive (1).zip"])
+        self.click("slow")
+        self.display.x("xdotool", "windowminimize", "--sync", self.window)
+        self.wait_files(["slow.bin"])
+        calls = wait_for(lambda: "Notify" in (self.notifications() or "") and self.notifications(),
+                         what="a notification")
+        self.assertIn("slow.bin", calls)
+        self.assertNotIn("archive", calls, "a download that ended in the focused window was announced")
+
+    def notifications(self):
+        """The notification service's record of calls, or None while it is not on the bus."""
+        result = subprocess.run(["gdbus", "call", "--session", "--dest", NOTIFICATIONS[0], "--object-path",
+                                 NOTIFICATIONS[1], "--method", "org.freedesktop.DBus.Mock.GetCalls"],
+                                capture_output=True, text=True)
+        return result.stdout if result.returncode == 0 else None
+
+    def site_file(self, name):
+        return (HERE / "site" / name).read_bytes()
+
+
+if __name__ == "__main__":
+    unittest.main()

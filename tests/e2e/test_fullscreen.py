@@ -1,0 +1,68 @@
+"""Full screen that can always be left: F11 toggles the window's own, which is remembered; a page's
+full screen (a video's) is the page's, left by Escape, and never remembered as the window's."""
+
+import unittest
+
+from harness import WindowGeometry, state_atoms, wait_for
+from test_geometry import GeometryTest, saved
+
+
+class FullScreen(GeometryTest):
+    def is_fullscreen(self, window):
+        return "FULLSCREEN" in state_atoms(self.display, window)
+
+    def wait_fullscreen(self, window, wanted):
+        wait_for(lambda: self.is_fullscreen(window) == wanted, what=f"full screen to be {wanted}")
+
+    def test_f11_enters_and_leaves_the_windows_full_screen_which_is_remembered(self):
+        program = self.launch()
+        window = program.wait_window()
+        before = self.settled(program, window)
+        self.display.x("xdotool", "key", "F11")
+        self.wait_fullscreen(window, True)
+        self.settled(program, window, fullscreen=True)
+        self.display.x("xdotool", "key", "F11")
+        self.wait_fullscreen(window, False)
+        self.assertEqual(self.settled(program, window).frame_rect, before.frame_rect)
+
+    def test_a_full_screen_restored_from_the_file_is_left_by_f11(self):
+        program = self.launch_with_state('{"window_fullscreen": {"fullscreen": true}, '
+                                         '"window_size": {"height": 500, "width": 600}}')
+        window = program.wait_window()
+        self.wait_fullscreen(window, True)
+        self.display.x("xdotool", "key", "F11")
+        self.wait_fullscreen(window, False)
+        self.settled(program, window)
+
+    def test_a_pages_full_screen_is_left_by_escape_and_never_recorded(self):
+        first = self.launch("/fullscreen.html")
+        window = first.wait_window()
+        self.site.report("fullscreen-ready")
+        before = self.settled(first, window)
+        recorded_before = saved(first)
+
+        self.display.click(window, {"x": 100, "y": 100})
+        self.assertEqual(self.site.report("fullscreen")["element"], "player")
+        self.wait_fullscreen(window, True)
+        self.display.x("xdotool", "key", "Escape")
+        self.assertIsNone(self.site.report("fullscreen")["element"])
+        self.wait_fullscreen(window, False)
+        self.assertEqual(self.settled(first, window).frame_rect, before.frame_rect)
+
+        # Closed while the page holds the screen: the file keeps the window's state from before.
+        self.display.click(window, {"x": 100, "y": 100})
+        self.assertEqual(self.site.report("fullscreen")["element"], "player")
+        self.wait_fullscreen(window, True)
+        WindowGeometry.wait(self.display, window, lambda g: g.width > before.width, what="the full-screen size")
+        self.assertEqual(first.close(), 0)
+        self.assertEqual(saved(first), recorded_before)
+
+        second = self.launch("/fullscreen.html", home=first.home)
+        window = second.wait_window()
+        self.site.report("fullscreen-ready")
+        self.assertFalse(self.is_fullscreen(window))
+        self.assertEqual(WindowGeometry(self.display, window).frame_rect, before.frame_rect)
+
+
+if __name__ == "__main__":
+    unittest.main()

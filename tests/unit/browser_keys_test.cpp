@@ -1,0 +1,86 @@
+#include "core/browser_keys.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/find_position.hpp"
+
+namespace pelto {
+namespace {
+
+struct KeyCase {
+  const char* name;
+  KeyPress key;
+  BrowserAction action;
+};
+
+TEST(BrowserKeys, MapsOnlyTheBrowserKeysWithExactlyTheirModifiers) {
+  using A = BrowserAction;
+  const KeyCase cases[] = {
+      {"F5", {keysym::F5}, A::reload},
+      {"Reload key", {keysym::Reload}, A::reload},
+      {"Ctrl+R", {'r', true}, A::reload},
+      {"Ctrl+R with Caps Lock", {'R', true}, A::reload},
+      {"Ctrl+Shift+R", {'R', true, true}, A::reload_bypassing_cache},
+      {"Shift+F5", {keysym::F5, false, true}, A::reload_bypassing_cache},
+      {"Ctrl+F5", {keysym::F5, true}, A::reload_bypassing_cache},
+      {"R alone is typing", {'r'}, A::none},
+      {"Alt+R", {'r', false, false, true}, A::none},
+      {"Alt+Left", {keysym::Left, false, false, true}, A::go_back},
+      {"Alt+Right", {keysym::Right, false, false, true}, A::go_forward},
+      {"Left alone moves the caret", {keysym::Left}, A::none},
+      {"Ctrl+Left moves by word", {keysym::Left, true}, A::none},
+      {"Alt+Shift+Left", {keysym::Left, false, true, true}, A::none},
+      {"Back key", {keysym::Back}, A::go_back},
+      {"Forward key", {keysym::Forward}, A::go_forward},
+      {"Ctrl+F", {'f', true}, A::find},
+      {"Ctrl+Shift+F", {'F', true, true}, A::none},
+      {"F3", {keysym::F3}, A::find_next},
+      {"Shift+F3", {keysym::F3, false, true}, A::find_previous},
+      {"Ctrl+G", {'g', true}, A::find_next},
+      {"Ctrl+Shift+G", {'G', true, true}, A::find_previous},
+      {"Ctrl+P", {'p', true}, A::print},
+      {"Ctrl+Shift+P", {'P', true, true}, A::none},
+      {"F11", {keysym::F11}, A::toggle_fullscreen},
+      {"Alt+F11", {keysym::F11, false, false, true}, A::none},
+      {"Ctrl+plus zooms nothing", {'+', true}, A::none},
+      {"Ctrl+minus zooms nothing", {'-', true}, A::none},
+      {"Ctrl+0 zooms nothing", {'0', true}, A::none},
+      {"F12 opens no tools", {0xffc9}, A::none},
+      {"Ctrl+Shift+I opens no tools", {'I', true, true}, A::none},
+      {"Escape", {keysym::Escape}, A::none},
+  };
+  for (const auto& c : cases) EXPECT_EQ(action_for_key(c.key), c.action) << c.name;
+}
+
+TEST(BrowserKeys, MouseButtonsEightAndNineGoBackAndForward) {
+  EXPECT_EQ(action_for_button(8), BrowserAction::go_back);
+  EXPECT_EQ(action_for_button(9), BrowserAction::go_forward);
+  for (unsigned other : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 10u})
+    EXPECT_EQ(action_for_button(other), BrowserAction::none);
+}
+
+TEST(FindPosition, StepsThroughTheMatchesWithWrapAround) {
+  FindPosition p;
+  EXPECT_EQ(p.current(), 0u);
+  p.next();
+  EXPECT_EQ(p.current(), 0u) << "no search yet";
+  p.matches_counted(3);
+  EXPECT_EQ(p.current(), 1u);
+  p.next();
+  p.next();
+  EXPECT_EQ(p.current(), 3u);
+  p.next();
+  EXPECT_EQ(p.current(), 1u) << "wraps forward";
+  p.previous();
+  EXPECT_EQ(p.current(), 3u) << "wraps backward";
+  p.matches_counted(0);
+  p.previous();
+  EXPECT_EQ(p.current(), 0u);
+  EXPECT_EQ(p.count(), 0u);
+  p.matches_counted(1);
+  p.next();
+  EXPECT_EQ(p.current(), 1u);
+}
+
+}  // namespace
+}  // namespace pelto
