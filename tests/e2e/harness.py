@@ -322,7 +322,9 @@ class Program:
         env = dict(self.display.env, HOME=str(self.home),
                    XDG_CONFIG_HOME=str(self.home / "config"), XDG_DATA_HOME=str(self.home / "data"),
                    XDG_CACHE_HOME=str(self.home / "cache"), XDG_RUNTIME_DIR=str(self.runtime_dir()))
-        if not self.accessible:
+        if self.accessible:
+            env.pop("NO_AT_BRIDGE", None)
+        else:
             env["NO_AT_BRIDGE"] = "1"
         env.update(self.extra_env)
         self.process = subprocess.Popen([self.binary], env=env, stdin=subprocess.DEVNULL,
