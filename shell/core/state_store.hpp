@@ -107,9 +107,10 @@ class StateStoreTable {
 
   static StateStoreTable& process_wide();
 
-  // The store for `file` (made absolute and normalized). The first opening reads the file
-  // strictly; when it is missing or unreadable, or is not exactly one JSON object, the store
-  // starts empty, nothing is reported and the file is left alone until the next write.
+  // The store for `file` (made absolute and normalized). The first opening removes the stale
+  // temporary files that killed writers of `file` left (see remove_stale_store_temp_files) and
+  // reads the file strictly; when it is missing or unreadable, or is not exactly one JSON object,
+  // the store starts empty, nothing is reported and the file is left alone until the next write.
   // Later openings of the same path return the same store without reading again.
   // Throws pelto::Error when the path cannot be resolved to a file name.
   std::shared_ptr<StateStore> open(const std::filesystem::path& file);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "core/store_temp_files.hpp"
 
 namespace {
 
@@ -339,6 +342,22 @@ TEST_F(StateStoreTest, ChangeListenerSeesEverySetAndItsFailureIsIgnored) {
   EXPECT_EQ(store->get("window_fullscreen"), (json{{"fullscreen", false}}));
   ASSERT_TRUE(writes_.wait_for(1));
   EXPECT_TRUE(writes_.entries()[0].outcome.succeeded());
+}
+
+TEST_F(StateStoreTest, OpeningRemovesLeftoverTemporaryFilesOfItsFileOnly) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const fs::path file = dir_ / "app_data.json";
+  const std::string leftover = pelto::store_temp_file_name("app_data.json", child, 1);
+  const std::string other = pelto::store_temp_file_name("other.json", child, 1);
+  for (const auto& name : {leftover, other}) {
+    write_text(dir_ / name, "{\"a\"");
+    fs::last_write_time(dir_ / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  }
+  table_->open(file);
+  EXPECT_EQ(names_in(dir_), std::set<std::string>{other});
 }
 
 TEST_F(StateStoreTest, ReplacingTheFileLeavesNoTemporaryFileAndKeepsItsMode) {
