@@ -1,13 +1,14 @@
 """What the program makes of the state file's folder at start: leftovers of a writer that was
-killed."""
+killed, and a file that it cannot read."""
 
+import json
 import os
 import subprocess
 import time
 import unittest
 
 from harness import ProgramTest, WindowGeometry, wait_for
-from test_geometry import recorded, saved
+from test_geometry import recorded, saved, store_text
 
 AN_HOUR = 3600
 
@@ -71,6 +72,37 @@ class Leftovers(StateFileTest):
                          sorted({"app_data.json", *written} - removed))
         self.assertEqual(program.close(), 0)
         self.assertEqual(program.stderr, b"")
+
+
+class UnreadableFile(StateFileTest):
+    def test_a_file_that_does_not_load_is_kept_beside_the_new_one(self):
+        program = self.prepared()
+        # One byte that is not UTF-8, in a member of some other program, spoils the whole file.
+        damaged = (b'{"window_fullscreen": {"fullscreen": false}, "window_size": {"height": 550, '
+                   b'"width": 700}, "other": "caf\xe9"}')
+        program.state_file.write_bytes(damaged)
+        kept = program.state_file.with_name("app_data.json.unreadable")
+        kept.write_bytes(b"an older unreadable file")
+
+        self.start_program(program)
+        window = program.wait_window()
+        geometry = self.settled(program, window)
+        self.assertEqual((geometry.width, geometry.height), (412, 628), "the file was not read")
+        text = program.state_file.read_text(encoding="utf-8")
+        self.assertEqual(json.loads(text), recorded(geometry))
+        self.assertEqual(text, store_text(json.loads(text)))
+        self.assertEqual(kept.read_bytes(), damaged)
+        self.assertEqual(program.close(), 0)
+        lines = program.stderr.decode().splitlines()
+        self.assertEqual(len(lines), 1, program.stderr)
+        self.assertIn(f'"{kept}"', lines[0])
+
+        # The new file loads: nothing more to keep or to say, and the kept one stays.
+        second = self.start_program(self.prepare_program(home=program.home))
+        self.settled(second, second.wait_window())
+        self.assertEqual(second.close(), 0)
+        self.assertEqual(second.stderr, b"")
+        self.assertEqual(kept.read_bytes(), damaged)
 
 
 if __name__ == "__main__":
