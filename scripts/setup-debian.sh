@@ -12,6 +12,7 @@ test_packages=(
   xvfb openbox xdotool x11-utils wmctrl dbus dbus-x11
   python3 desktop-file-utils appstream binutils-mingw-w64-x86-64
   imagemagick
+  clang libclang-rt-dev llvm
 )
 
 want=("${build_packages[@]}")
