@@ -23,6 +23,7 @@ test_packages=(
   python3 desktop-file-utils appstream binutils-mingw-w64-x86-64
   imagemagick lintian
   python3-dbusmock python3-pyatspi at-spi2-core libglib2.0-bin
+  clang libclang-rt-dev llvm
 )
 
 want=("${build_packages[@]}")

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "core/error.hpp"
+#include "core/store_temp_files.hpp"
 
 namespace pelto {
 namespace {
@@ -64,8 +65,7 @@ void replace_file(const fs::path& file, std::string_view text) {
   fs::path temp;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
-    temp = folder / ("." + file.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                     std::to_string(++temp_counter));
+    temp = folder / store_temp_file_name(file.filename().string(), ::getpid(), ++temp_counter);
     // O_EXCL never reuses or follows what someone else put there; 0666 lets umask decide.
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && (errno != EEXIST || attempt >= 16)) {

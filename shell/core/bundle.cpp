@@ -115,7 +115,9 @@ std::string bundle_request_path(std::string_view request) {
   std::string_view path = path_after_origin(request.substr(0, request.find_first_of("?#")));
   if (path.ends_with('/')) path.remove_suffix(1);
   std::string decoded = replace_invalid_utf8(percent_decode(path));
-  if (decoded.empty()) return "index.html";
+  // Only slashes name the root as surely as nothing does; the later fallback would hide the
+  // difference, but callers get a path that names a file.
+  if (decoded.find_first_not_of('/') == std::string::npos) return "index.html";
   if (decoded.starts_with('/')) decoded.erase(0, 1);
   return decoded;
 }

@@ -20,8 +20,8 @@ struct BundleResponse {
 
 // The path a request asks for, before any file is chosen: the address up to its first "?" or "#",
 // the path after the origin, one trailing "/" dropped, percent-decoded (bytes that are not UTF-8
-// become U+FFFD; a "%" without two hex digits stays as it is), then "index.html" when empty, else
-// without its leading "/".
+// become U+FFFD; a "%" without two hex digits stays as it is), then "index.html" when empty or
+// only slashes, else without its leading "/". Never empty.
 // `request` is the full address as the web engine hands it ("quenlo://localhost/a.css?x#y"; any
 // scheme and host: only the path counts) or the path alone, starting with "/".
 std::string bundle_request_path(std::string_view request);

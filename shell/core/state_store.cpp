@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <system_error>
@@ -13,6 +14,7 @@
 
 #include "core/atomic_file.hpp"
 #include "core/error.hpp"
+#include "core/store_temp_files.hpp"
 #include "core/store_text.hpp"
 
 namespace pelto {
@@ -27,10 +29,44 @@ std::uint32_t next_resource_id() {
 
 std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
 
+std::string errno_text(int error) { return std::generic_category().message(error); }
+
+// Whether a file that did not load holds anything to keep: a folder or an empty file does not.
+bool has_bytes_to_keep(const fs::path& file) {
+  struct stat st {};
+  return ::stat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && st.st_size > 0;
+}
+
+// Puts the bytes of `file` at `kept`, replacing what was there. A second name for the same file
+// needs neither reading it (it may be large, or not readable by us) nor space; where the file
+// system has no hard links, the bytes are copied.
+void keep_file_as(const fs::path& file, const fs::path& kept) {
+  if (::unlink(kept.c_str()) != 0 && errno != ENOENT) {
+    throw Error("cannot replace " + quoted(kept) + ": " + errno_text(errno));
+  }
+  if (::link(file.c_str(), kept.c_str()) == 0) return;
+  const int link_error = errno;
+  const auto bytes = read_whole_file(file);
+  if (!bytes) {
+    throw Error("cannot keep " + quoted(file) + " as " + quoted(kept) + ": " + errno_text(link_error));
+  }
+  replace_file(kept, *bytes);
+}
+
 }  // namespace
 
-StateStore::StateStore(Passkey, std::filesystem::path path, std::chrono::milliseconds save_delay)
-    : path_(std::move(path)), resource_id_(next_resource_id()), save_delay_(save_delay) {}
+void print_store_notice(const std::string& line) {
+  const std::string text = line + "\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+StateStore::StateStore(Passkey, std::filesystem::path path, std::chrono::milliseconds save_delay,
+                       StoreNotice notice)
+    : path_(std::move(path)),
+      resource_id_(next_resource_id()),
+      save_delay_(save_delay),
+      notice_(std::move(notice)) {}
 
 StateStore::~StateStore() {
   {
@@ -50,11 +86,23 @@ void StateStore::save_all(const SaveFailure& on_failure) {
 }
 
 void StateStore::load() {
-  const auto text = read_whole_file(path_);
-  if (!text) return;
-  if (auto object = parse_store_text(*text)) {
-    std::lock_guard lock(data_mutex_);
-    map_ = std::move(*object);
+  if (const auto text = read_whole_file(path_)) {
+    if (auto object = parse_store_text(*text)) {
+      std::lock_guard lock(data_mutex_);
+      map_ = std::move(*object);
+      return;
+    }
+  }
+  std::lock_guard file_lock(file_mutex_);
+  keep_before_replacing_ = has_bytes_to_keep(path_);
+}
+
+void StateStore::keep_unloaded_file() {
+  const fs::path kept = path_.string() + ".unreadable";
+  keep_file_as(path_, kept);
+  keep_before_replacing_ = false;
+  if (notice_) {
+    notice_("the store file " + quoted(path_) + " could not be read; it is kept as " + quoted(kept));
   }
 }
 
@@ -134,6 +182,8 @@ std::string StateStore::write_and_report(bool delayed) {
         listener = write_listener_;
         text = to_store_text(map_);
       }
+      // A file that did not load is not ours to lose: keep it, or write nothing this time.
+      if (keep_before_replacing_) keep_unloaded_file();
       replace_file(path_, text);
     } catch (const std::exception& e) {
       outcome.error = e.what();
@@ -158,7 +208,8 @@ void StateStore::set_write_listener(WriteListener listener) {
   write_listener_ = std::move(listener);
 }
 
-StateStoreTable::StateStoreTable(std::chrono::milliseconds save_delay) : save_delay_(save_delay) {}
+StateStoreTable::StateStoreTable(std::chrono::milliseconds save_delay, StoreNotice notice)
+    : save_delay_(save_delay), notice_(std::move(notice)) {}
 
 StateStoreTable& StateStoreTable::process_wide() {
   static StateStoreTable table;
@@ -173,7 +224,8 @@ std::shared_ptr<StateStore> StateStoreTable::open(const std::filesystem::path& f
     throw Error("cannot resolve the store path " + quoted(file) + (ec ? ": " + ec.message() : ""));
   }
   if (const auto found = stores_.find(resolved); found != stores_.end()) return found->second;
-  auto store = std::make_shared<StateStore>(StateStore::Passkey{}, resolved, save_delay_);
+  auto store = std::make_shared<StateStore>(StateStore::Passkey{}, resolved, save_delay_, notice_);
+  remove_stale_store_temp_files(resolved);
   store->load();
   stores_.emplace(resolved, store);
   return store;

@@ -19,6 +19,12 @@ namespace pelto {
 // Quiet time after the last change before a store writes its file.
 inline constexpr std::chrono::milliseconds kAutoSaveDelay{100};
 
+// Receives the one line a store has to tell the user; see StateStoreTable.
+using StoreNotice = std::function<void(const std::string& line)>;
+
+// Writes the line to standard error.
+void print_store_notice(const std::string& line);
+
 // What happened to one write of a store file; handed to the write listener.
 struct StoreWriteOutcome {
   bool delayed = false;  // true: the auto-save after the quiet time; false: save_now
@@ -41,7 +47,7 @@ class StateStore {
   using WriteListener = std::function<void(const StoreWriteOutcome&)>;
   using SaveFailure = std::function<void(const std::filesystem::path& path, const std::string& error)>;
 
-  StateStore(Passkey, std::filesystem::path path, std::chrono::milliseconds save_delay);
+  StateStore(Passkey, std::filesystem::path path, std::chrono::milliseconds save_delay, StoreNotice notice);
   ~StateStore();
   StateStore(const StateStore&) = delete;
   StateStore& operator=(const StateStore&) = delete;
@@ -76,6 +82,8 @@ class StateStore {
   friend class StateStoreTable;
 
   void load();
+  // Under the file lock. Throws pelto::Error when the file cannot be kept.
+  void keep_unloaded_file();
   void schedule_write();
   void run_writer();
   // Returns the error text, empty on success.
@@ -85,7 +93,11 @@ class StateStore {
   const std::uint32_t resource_id_;
   const std::chrono::milliseconds save_delay_;
 
+  const StoreNotice notice_;
+
   std::mutex file_mutex_;  // taken before the data lock
+  // The file was there but did not load: its bytes go beside it before the first write.
+  bool keep_before_replacing_ = false;
   mutable std::mutex data_mutex_;
   nlohmann::json map_ = nlohmann::json::object();
   ChangeListener change_listener_;
@@ -102,15 +114,19 @@ class StateStore {
 // Maps each resolved file path to its one open store.
 class StateStoreTable {
  public:
-  explicit StateStoreTable(std::chrono::milliseconds save_delay = kAutoSaveDelay);
+  explicit StateStoreTable(std::chrono::milliseconds save_delay = kAutoSaveDelay,
+                           StoreNotice notice = print_store_notice);
   StateStoreTable(const StateStoreTable&) = delete;
   StateStoreTable& operator=(const StateStoreTable&) = delete;
 
   static StateStoreTable& process_wide();
 
-  // The store for `file` (made absolute and normalized). The first opening reads the file
-  // strictly; when it is missing or unreadable, or is not exactly one JSON object, the store
-  // starts empty, nothing is reported and the file is left alone until the next write.
+  // The store for `file` (made absolute and normalized). The first opening removes the stale
+  // temporary files that killed writers of `file` left (see remove_stale_store_temp_files) and
+  // reads the file strictly; when it is missing or unreadable, or is not exactly one JSON object,
+  // the store starts empty and the file is left alone until the next write. That write first
+  // keeps a file that did not load, and has bytes, as "<file>.unreadable" (replacing an older
+  // one) and tells `notice` so in one line; when it cannot keep it, it fails and writes nothing.
   // Later openings of the same path return the same store without reading again.
   // Throws pelto::Error when the path cannot be resolved to a file name.
   std::shared_ptr<StateStore> open(const std::filesystem::path& file);
@@ -122,6 +138,7 @@ class StateStoreTable {
  private:
   std::mutex mutex_;
   const std::chrono::milliseconds save_delay_;
+  const StoreNotice notice_;
   std::map<std::filesystem::path, std::shared_ptr<StateStore>> stores_;
 };
 

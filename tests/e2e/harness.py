@@ -25,6 +25,9 @@ BAD_DESCRIPTION_PROGRAM = os.environ.get("QUENLO_E2E_BAD_PROGRAM", "")
 LOCAL_START_PROGRAM = os.environ.get("QUENLO_E2E_LOCAL_PROGRAM", "")
 SITE_PORT = int(os.environ.get("QUENLO_E2E_PORT", "28731"))
 IDENTIFIER = "com.Tolvane.app.desktop"
+# Where each run's standard error is kept, when set: a sanitizer build checks it for reports that
+# its runtime cannot write to a file of their own.
+STDERR_DIR = os.environ.get("QUENLO_E2E_STDERR_DIR", "")
 
 
 def run(*args, check=True, env=None, timeout=20):
@@ -378,6 +381,7 @@ class Program:
         except subprocess.TimeoutExpired:
             self.kill()
             raise
+        self._keep_stderr()
         return self.process.returncode
 
     def kill(self):
@@ -386,11 +390,18 @@ class Program:
         except ProcessLookupError:
             pass
         self.stdout, self.stderr = self.process.communicate()
+        self._keep_stderr()
+
+    def _keep_stderr(self):
+        if STDERR_DIR and self.stderr:
+            Path(STDERR_DIR, f"program.{self.process.pid}").write_bytes(self.stderr)
 
     def cleanup(self):
         """Ends the program if it runs, and removes its home unless it was given one to share."""
         if self.process is not None and self.process.poll() is None:
             self.kill()
+        elif self.process is not None and self.process.stderr and not self.process.stderr.closed:
+            self.wait()  # ended by itself and never waited for: read what it wrote
         if self.owns_home:
             shutil.rmtree(self.home, ignore_errors=True)
 

@@ -188,6 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PathCase{"quenlo://localhost", "index.html"},
                     PathCase{"quenlo://localhost/?a#b", "index.html"},
                     PathCase{"quenlo://localhost/dir/sub/", "dir/sub"},
+                    // Only slashes, written or escaped, name the root like an empty path.
+                    PathCase{"quenlo://localhost//", "index.html"}, PathCase{"///", "index.html"},
+                    PathCase{"/%2F", "index.html"}, PathCase{"/%2F%2F/?x", "index.html"},
                     PathCase{"https://m.example.test:8443/a.css", "a.css"},
                     // The trailing "/" is dropped before decoding, so an escaped one stays.
                     PathCase{"/styles.css%2F", "styles.css/"}, PathCase{"/a/%3F?x", "a/?"},

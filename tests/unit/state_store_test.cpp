@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "core/store_temp_files.hpp"
 
 namespace {
 
@@ -90,9 +93,20 @@ class StateStoreTest : public testing::Test {
     fs::remove_all(dir_);
   }
 
+  std::vector<std::string> notices() {
+    std::lock_guard lock(notices_mutex_);
+    return notices_;
+  }
+
   fs::path dir_;
   WriteLog writes_;  // outlives the table, whose stores report into it
-  std::unique_ptr<pelto::StateStoreTable> table_ = std::make_unique<pelto::StateStoreTable>();
+  std::mutex notices_mutex_;
+  std::vector<std::string> notices_;
+  std::unique_ptr<pelto::StateStoreTable> table_ =
+      std::make_unique<pelto::StateStoreTable>(pelto::kAutoSaveDelay, [this](const std::string& line) {
+        std::lock_guard lock(notices_mutex_);
+        notices_.push_back(line);
+      });
 };
 
 TEST_F(StateStoreTest, LoadingIsStrictAndLeavesARejectedFileAlone) {
@@ -339,6 +353,83 @@ TEST_F(StateStoreTest, ChangeListenerSeesEverySetAndItsFailureIsIgnored) {
   EXPECT_EQ(store->get("window_fullscreen"), (json{{"fullscreen", false}}));
   ASSERT_TRUE(writes_.wait_for(1));
   EXPECT_TRUE(writes_.entries()[0].outcome.succeeded());
+}
+
+TEST_F(StateStoreTest, AFileThatDidNotLoadIsKeptBesideItBeforeTheFirstWrite) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"invalid_utf8_in_another_key", "{\"other\": \"caf\xE9\", \"window_size\": {\"width\": 9}}", true},
+      {"array", "[]", true},
+      {"object_then_text", "{} x", true},
+      {"object", "{\"a\": 1}", false},
+      {"empty", "", false},  // nothing to keep
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = dir_ / c.name / "app_data.json";
+    const fs::path kept = dir_ / c.name / "app_data.json.unreadable";
+    write_text(file, c.text);
+    const std::size_t notices_before = notices().size();
+    const auto store = table_->open(file);
+    EXPECT_FALSE(fs::exists(kept)) << "kept before anything was written";
+    store->set("b", 2u);
+    store->save_now();
+    store->save_now();
+    EXPECT_EQ(json::parse(read_text(file)).value("b", 0), 2);
+    const auto all = notices();
+    const std::vector<std::string> said(all.begin() + static_cast<std::ptrdiff_t>(notices_before), all.end());
+    if (c.kept) {
+      EXPECT_EQ(read_text(kept), c.text);
+      ASSERT_EQ(said.size(), 1u);
+      EXPECT_NE(said[0].find("\"" + kept.string() + "\""), std::string::npos) << said[0];
+      EXPECT_EQ(said[0].find('\n'), std::string::npos);
+    } else {
+      EXPECT_FALSE(fs::exists(kept));
+      EXPECT_TRUE(said.empty());
+    }
+  }
+}
+
+TEST_F(StateStoreTest, AKeptFileReplacesAnOlderOneAndAFileThatCannotBeKeptIsNotReplaced) {
+  const fs::path file = dir_ / "app_data.json";
+  write_text(file, "[1]");
+  write_text(dir_ / "app_data.json.unreadable", "[0]");
+  table_->open(file)->save_now();
+  EXPECT_EQ(read_text(dir_ / "app_data.json.unreadable"), "[1]");
+  EXPECT_EQ(read_text(file), "{}");
+
+  // Where the kept file cannot go, the write fails rather than lose the file, and tries again.
+  const fs::path blocked = dir_ / "blocked" / "app_data.json";
+  write_text(blocked, "[2]");
+  write_text(dir_ / "blocked" / "app_data.json.unreadable" / "inside", "x");
+  const auto store = table_->open(blocked);
+  EXPECT_THROW(store->save_now(), pelto::Error);
+  EXPECT_EQ(read_text(blocked), "[2]");
+  fs::remove_all(dir_ / "blocked" / "app_data.json.unreadable");
+  store->save_now();
+  EXPECT_EQ(read_text(dir_ / "blocked" / "app_data.json.unreadable"), "[2]");
+  EXPECT_EQ(read_text(blocked), "{}");
+  EXPECT_EQ(notices().size(), 2u);
+}
+
+TEST_F(StateStoreTest, OpeningRemovesLeftoverTemporaryFilesOfItsFileOnly) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const fs::path file = dir_ / "app_data.json";
+  const std::string leftover = pelto::store_temp_file_name("app_data.json", child, 1);
+  const std::string other = pelto::store_temp_file_name("other.json", child, 1);
+  for (const auto& name : {leftover, other}) {
+    write_text(dir_ / name, "{\"a\"");
+    fs::last_write_time(dir_ / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  }
+  table_->open(file);
+  EXPECT_EQ(names_in(dir_), std::set<std::string>{other});
 }
 
 TEST_F(StateStoreTest, ReplacingTheFileLeavesNoTemporaryFileAndKeepsItsMode) {

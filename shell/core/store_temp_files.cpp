@@ -1,0 +1,84 @@
+#include "core/store_temp_files.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <system_error>
+
+namespace pelto {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::system_clock;
+
+// The clocks behind a process's start and a file's time differ by up to a second (the boot time
+// is given in whole seconds); a reused id must have started clearly later.
+constexpr std::chrono::seconds kClockSlack{2};
+
+std::string prefix_for(std::string_view target_name) { return "." + std::string(target_name) + ".tmp-"; }
+
+// Digits as std::to_string writes a number: no sign, no leading zero.
+bool is_plain_decimal(std::string_view digits) {
+  if (digits.empty() || (digits.size() > 1 && digits[0] == '0')) return false;
+  return digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A process id: a plain decimal from 1 to INT_MAX.
+std::optional<long> process_id(std::string_view digits) {
+  if (!is_plain_decimal(digits) || digits.size() > 10) return std::nullopt;
+  long long value = 0;
+  for (const char c : digits) value = value * 10 + (c - '0');
+  if (value < 1 || value > INT_MAX) return std::nullopt;
+  return static_cast<long>(value);
+}
+
+system_clock::time_point modified_at(const struct stat& st) {
+  using namespace std::chrono;
+  return system_clock::time_point(
+      duration_cast<system_clock::duration>(seconds(st.st_mtim.tv_sec) + nanoseconds(st.st_mtim.tv_nsec)));
+}
+
+}  // namespace
+
+std::string store_temp_file_name(std::string_view target_name, long pid, std::uint64_t serial) {
+  return prefix_for(target_name) + std::to_string(pid) + "-" + std::to_string(serial);
+}
+
+std::optional<long> store_temp_file_writer(std::string_view target_name, std::string_view entry_name) {
+  const std::string prefix = prefix_for(target_name);
+  if (target_name.empty() || !entry_name.starts_with(prefix)) return std::nullopt;
+  const std::string_view numbers = entry_name.substr(prefix.size());
+  const std::size_t dash = numbers.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  const auto pid = process_id(numbers.substr(0, dash));
+  if (!pid || !is_plain_decimal(numbers.substr(dash + 1))) return std::nullopt;
+  return pid;
+}
+
+bool store_temp_file_is_stale(system_clock::time_point written, const ProcessSighting& writer,
+                              system_clock::time_point now) {
+  if (now - written < kStoreTempFileMinAge) return false;
+  if (!writer.running) return true;
+  return writer.started && *writer.started > written + kClockSlack;
+}
+
+std::vector<std::string> remove_stale_store_temp_files(const fs::path& target) {
+  std::vector<std::string> removed;
+  const std::string target_name = target.filename().string();
+  const auto now = system_clock::now();
+  std::error_code ec;
+  for (fs::directory_iterator entry(target.parent_path(), ec), end; !ec && entry != end;
+       entry.increment(ec)) {
+    const std::string name = entry->path().filename().string();
+    const auto writer = store_temp_file_writer(target_name, name);
+    if (!writer) continue;
+    struct stat st {};
+    if (::lstat(entry->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (!store_temp_file_is_stale(modified_at(st), sight_process(*writer), now)) continue;
+    if (::unlink(entry->path().c_str()) == 0) removed.push_back(name);
+  }
+  return removed;
+}
+
+}  // namespace pelto
