@@ -66,13 +66,30 @@ class Display:
         self.processes.append(xvfb)
         self.env = dict(os.environ, DISPLAY=self.name)
         self.env.pop("WAYLAND_DISPLAY", None)
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.processes.append(wm)
-        wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
-                 run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", env=self.env, check=False),
-                 timeout=60, what="the window manager")
+        try:
+            self._start_window_manager()
+        except BaseException:
+            self.__exit__(None, None, None)  # no X server outlives a display that never came up
+            raise
         return self
+
+    def _start_window_manager(self):
+        for attempt in range(2):
+            wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.processes.append(wm)
+            try:
+                # A window manager that ended while starting is started once more.
+                wait_for(lambda: wm.poll() is not None or "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
+                         run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", env=self.env, check=False),
+                         timeout=60, what="the window manager")
+            except AssertionError:
+                if attempt == 1:
+                    raise
+                continue
+            if wm.poll() is None:
+                return
+        raise AssertionError("the window manager did not stay up")
 
     def __exit__(self, *exc):
         for process in reversed(self.processes):
