@@ -97,7 +97,8 @@ class SystemEventsTest(ScreenTest):
         time.sleep(1.0)
         self.assertEqual(listener.count(), before + 1)
 
-    def test_offline_the_page_waits_for_the_network_and_retries_once_when_it_returns(self):
+    def start_offline(self):
+        """Starts the program offline against a broken site; returns the site and the attempts so far."""
         self.services.set_online(False)
         listener = self.broken_site()
         program = self.launch_with_services("/recovery-form.html")
@@ -105,6 +106,10 @@ class SystemEventsTest(ScreenTest):
         a11y.wait_text(program.process.pid, "You're offline")
         attempts = listener.count()
         self.assertGreaterEqual(attempts, 1)
+        return listener, attempts
+
+    def test_offline_the_page_waits_for_the_network_and_retries_once_when_it_returns(self):
+        listener, attempts = self.start_offline()
         time.sleep(5)  # no back-off runs while the system has no network
         self.assertEqual(listener.count(), attempts)
 
@@ -112,12 +117,7 @@ class SystemEventsTest(ScreenTest):
         self.assert_one_retry(listener, attempts)
 
     def test_a_wake_from_sleep_retries_once(self):
-        self.services.set_online(False)
-        listener = self.broken_site()
-        program = self.launch_with_services("/recovery-form.html")
-        program.wait_window()
-        a11y.wait_text(program.process.pid, "You're offline")
-        attempts = listener.count()
+        listener, attempts = self.start_offline()
 
         self.services.sleep_and_wake()
         self.assert_one_retry(listener, attempts)

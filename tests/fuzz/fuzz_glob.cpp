@@ -7,26 +7,13 @@
 #include "core/glob.hpp"
 #include "fuzz_input.hpp"
 
-namespace {
-
-std::string escaped(std::string_view text) {
-  std::string pattern;
-  for (const char c : text) {
-    if (c == '*' || c == '?' || c == '[' || c == '\\') pattern.push_back('\\');
-    pattern.push_back(c);
-  }
-  return pattern;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
   const std::string pattern = input.ConsumeRandomLengthString(256);
   const std::string text = input.ConsumeRemainingBytesAsString();
   const bool matched = pelto::glob_match(pattern, text);
   fuzz::require(pelto::glob_match(pattern, text) == matched, "matching is deterministic");
-  fuzz::require(pelto::glob_match(escaped(text), text), "an escaped text matches itself");
+  fuzz::require(pelto::glob_match(fuzz::glob_escaped(text), text), "an escaped text matches itself");
   fuzz::require(pelto::glob_match("*", text), "\"*\" matches everything");
   if (matched) fuzz::require(pelto::glob_match(pattern + "*", text), "a trailing \"*\" also matches nothing");
   return 0;

@@ -7,20 +7,7 @@
 #include "core/url_scope.hpp"
 #include "fuzz_input.hpp"
 
-namespace {
-
 using nlohmann::json;
-
-std::string escaped(std::string_view text) {
-  std::string pattern;
-  for (const char c : text) {
-    if (c == '*' || c == '?' || c == '[' || c == '\\') pattern.push_back('\\');
-    pattern.push_back(c);
-  }
-  return pattern;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto [url, rest] = fuzz::first_line(fuzz::text_of(data, size));
@@ -42,10 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  const pelto::Scope denied{{json{{"url", "*"}, {"program", true}}}, {json{{"url", escaped(url)}}}};
+  const pelto::Scope denied{{json{{"url", "*"}, {"program", true}}}, {json{{"url", fuzz::glob_escaped(url)}}}};
   const auto deny_wins = pelto::UrlScope::from_scopes({&denied, nullptr});
   fuzz::require(deny_wins.check(url, std::nullopt).has_value(), "a denied URL is refused");
-  const pelto::Scope allowed{{json{{"url", escaped(url)}}}, {}};
+  const pelto::Scope allowed{{json{{"url", fuzz::glob_escaped(url)}}}, {}};
   const auto exact = pelto::UrlScope::from_scopes({&allowed});
   fuzz::require(!exact.check(url, std::nullopt).has_value(), "an allowed URL is opened");
   fuzz::require(exact.check(url, "program").has_value(), "not with a program the scope does not name");
