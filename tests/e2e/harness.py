@@ -1,6 +1,7 @@
 """Runs the real program the way a person would: in an X server with a window manager, against a
 fixture site on loopback, driven by input events from the X server, observed from outside."""
 
+import base64
 import http.server
 import json
 import os
@@ -28,6 +29,9 @@ IDENTIFIER = "com.Tolvane.app.desktop"
 # Where each run's standard error is kept, when set: a sanitizer build checks it for reports that
 # its runtime cannot write to a file of their own.
 STDERR_DIR = os.environ.get("QUENLO_E2E_STDERR_DIR", "")
+# The fixture site's pages under /private/ ask for HTTP basic authentication with these.
+SITE_USER, SITE_PASSWORD = "mira", "open sesame"
+SITE_AUTHORIZATION = "Basic " + base64.b64encode(f"{SITE_USER}:{SITE_PASSWORD}".encode()).decode()
 
 
 def run(*args, check=True, env=None, timeout=20):
@@ -174,6 +178,16 @@ class Site:
                     self.send_header("Location", "quenlo://localhost/test-version.html?site=" + site.origin)
                     self.send_header("Content-Length", "0")
                     self.end_headers()
+                    return
+                if path.startswith("/private/") and self.headers.get("Authorization") != SITE_AUTHORIZATION:
+                    body = (b'<!doctype html><title>sign-in needed</title><script src="/report.js"></script>'
+                            b'<p>Sign in to see this page.<script>report("sign-in-needed")</script>')
+                    self.send_response(401)
+                    self.send_header("WWW-Authenticate", 'Basic realm="Quenlo members"')
+                    self.send_header("Content-Type", "text/html")
+                    self.send_header("Content-Length", str(len(body)))
+                    self.end_headers()
+                    self.wfile.write(body)
                     return
                 if path == "/set-cookie":
                     body = b"ok"
@@ -347,7 +361,8 @@ class Program:
         else:
             env["NO_AT_BRIDGE"] = "1"
         env.update(self.extra_env)
-        self.process = subprocess.Popen([self.binary], env=env, stdin=subprocess.DEVNULL,
+        # Started in its home, as a desktop's launcher starts it: nothing it saves lands in the tests' folder.
+        self.process = subprocess.Popen([self.binary], env=env, cwd=self.home, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
         return self
 
@@ -358,7 +373,8 @@ class Program:
 
     def visible_windows(self, name=None):
         """Ids of the program's visible windows; with `name`, of those whose title matches it."""
-        search = ["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)]
+        # --all: xdotool otherwise lists windows that match any one of the criteria.
+        search = ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.process.pid)]
         if name is not None:
             search += ["--name", name]
         return self.display.x(*search, check=False).split()
