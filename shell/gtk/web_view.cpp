@@ -7,6 +7,7 @@
 
 #include "gtk/navigation_guard.hpp"
 #include "gtk/page_recovery.hpp"
+#include "gtk/sign_in_prompt.hpp"
 #include "gtk/unresponsive_bar.hpp"
 #include "gtk/web_context.hpp"
 
@@ -71,6 +72,7 @@ WebView::WebView(WebKitWebContext* context, const WindowDescription& d, const st
   unresponsive_bar_ = std::make_unique<UnresponsiveBar>(view_.get(), [this](GtkWidget* bar) {
     gtk_box_pack_start(GTK_BOX(frame_), bar, FALSE, FALSE, 0);
   });
+  sign_in_prompt_ = std::make_unique<SignInPrompt>(view_.get());
   if (d.drag_drop_enabled) take_over_file_drops();
 }
 

@@ -19,10 +19,12 @@ namespace pelto {
 
 class NavigationGuard;
 class PageRecovery;
+class SignInPrompt;
 class UnresponsiveBar;
 
 // The web view of one window: its settings, page scripts and the behaviours the program adds
-// around the engine (file drops, the problem page and recovery, the unresponsive-page bar).
+// around the engine (file drops, the problem page and recovery, the unresponsive-page bar, the
+// sign-in dialog).
 class WebView {
  public:
   using EventListener = std::function<void(const WindowEvent&)>;
@@ -58,6 +60,7 @@ class WebView {
   std::unique_ptr<NavigationGuard> navigation_guard_;
   std::unique_ptr<PageRecovery> recovery_;
   std::unique_ptr<UnresponsiveBar> unresponsive_bar_;
+  std::unique_ptr<SignInPrompt> sign_in_prompt_;
 };
 
 }  // namespace pelto

@@ -1,0 +1,142 @@
+"""What a page asks of the user through the engine: alert, confirm and prompt, a file to upload, a
+sign-in for HTTP authentication, and spelling fixes from the context menu. Each is answered with the
+keyboard and the pointer, and checked by what the page or the site then gets."""
+
+import time
+import unittest
+
+import pyatspi
+
+import accessibility
+
+from harness import SITE_AUTHORIZATION, SITE_PASSWORD, SITE_USER, ProgramTest, wait_for
+
+PLACES = {"alert": (100, 28), "confirm": (100, 78), "prompt": (100, 128), "upload": (60, 178),
+          "private": (60, 228), "spelling": (30, 270)}
+# How long a dialog is left open before it is answered: the page must still be waiting by then.
+WAITING = 1.0
+
+
+class PageDialogTest(ProgramTest):
+    program_env = {}
+    accessible = False
+
+    def setUp(self):
+        super().setUp()
+        self.program = self.launch("/dialogs.html", extra_env=self.program_env, accessible=self.accessible)
+        self.window = self.program.wait_window()
+        self.site.report("dialogs-ready")
+
+    def press(self, *keys):
+        for key in keys:
+            self.display.x("xdotool", "key", "--clearmodifiers", key)
+
+    def click(self, place, button=1):
+        x, y = PLACES[place]
+        self.display.click(self.window, {"x": x, "y": y}, button=button)
+
+    def answer(self, place, kind, *keys, text=None):
+        """Opens the dialog behind `place`, checks the page waits on it, answers it with `text`
+        typed and `keys` pressed, and returns the page's report."""
+        self.click(place)
+        time.sleep(WAITING)
+        self.assertEqual(self.site.reports_of(kind), [], "the page went on without an answer")
+        if text is not None:
+            self.display.x("xdotool", "type", "--delay", "40", text)
+        self.press(*keys)
+        return self.site.report(kind, timeout=10)
+
+
+class ScriptDialogs(PageDialogTest):
+    def test_alert_waits_for_the_user(self):
+        self.answer("alert", "alert-closed", "Return")
+
+    def test_confirm_gives_the_users_choice(self):
+        for keys, expected in ((("Return",), True), (("Escape",), False)):
+            with self.subTest(keys=keys):
+                self.assertEqual(self.answer("confirm", "confirmed", *keys)["value"], expected)
+
+    def test_prompt_gives_what_the_user_typed_or_nothing_when_cancelled(self):
+        self.assertEqual(self.answer("prompt", "prompted", "Return", text="ada")["value"], "ada")
+        self.assertIsNone(self.answer("prompt", "prompted", "Escape", text="bob")["value"])
+
+
+class Uploads(PageDialogTest):
+    accessible = True
+
+    def test_a_file_input_opens_a_file_chooser_and_the_page_gets_the_chosen_file(self):
+        chosen = self.program.home / "notes.txt"
+        chosen.write_text("for the group")
+        self.click("upload")
+        chooser = wait_for(lambda: self.program.visible_windows("^Select File"), what="the file chooser")
+        wait_for(lambda: self.display.x("xdotool", "getactivewindow", check=False).strip() == chooser[0],
+                 what="the file chooser to take the keyboard")
+        self.press("ctrl+l")
+        self.display.x("xdotool", "type", "--delay", "40", str(chosen))
+
+        def open_button():
+            """The chooser's Open, once it has looked the typed file up."""
+            button = accessibility.find(self.program.process.pid, "push button", "Open")
+            return button if button and button.getState().contains(pyatspi.STATE_SENSITIVE) else None
+        accessibility.click(self.display, wait_for(open_button, what="the chooser to accept the file"))
+        self.assertEqual(self.site.report("uploaded"), {"kind": "uploaded", "name": "notes.txt",
+                                                        "text": "for the group"})
+        wait_for(lambda: not self.program.visible_windows("^Select File"), what="the chooser to close")
+
+
+class SignIn(PageDialogTest):
+    def private_requests(self):
+        with self.site.lock:
+            return [r for r in self.site.requests if r["path"].startswith("/private/")]
+
+    def open_private_page(self):
+        self.click("private")
+        dialog = wait_for(lambda: self.program.visible_windows("^Sign In$"), what="the sign-in dialog")
+        wait_for(lambda: self.display.x("xdotool", "getactivewindow", check=False).strip() == dialog[0],
+                 what="the sign-in dialog to take the keyboard")
+
+    def test_a_page_behind_http_authentication_asks_for_the_users_name_and_password(self):
+        self.open_private_page()
+        self.display.x("xdotool", "type", "--delay", "40", SITE_USER)
+        self.press("Tab")
+        self.display.x("xdotool", "type", "--delay", "40", SITE_PASSWORD)
+        self.press("Return")
+        self.site.report("signed-in")
+        self.assertEqual(self.private_requests()[-1]["headers"].get("authorization"), SITE_AUTHORIZATION)
+        self.assertEqual(self.program.visible_windows("^Sign In$"), [])
+
+    def test_escape_goes_on_without_signing_in_and_the_page_shows_the_sites_answer(self):
+        self.open_private_page()
+        self.press("Escape")
+        self.site.report("sign-in-needed")
+        self.assertEqual(self.site.reports_of("signed-in"), [])
+        self.assertNotIn("authorization", self.private_requests()[-1]["headers"])
+        self.assertEqual(self.program.visible_windows("^Sign In$"), [])
+
+
+class Spelling(PageDialogTest):
+    program_env = {"LANGUAGE": "en_US"}  # a user whose language has a dictionary installed
+    accessible = True
+
+    def test_a_misspelt_word_is_fixed_from_the_context_menu(self):
+        self.click("spelling")
+        self.display.x("xdotool", "type", "--delay", "60", "speling ")
+        wait_for(lambda: any(r["value"] == "speling " for r in self.site.reports_of("spelling")),
+                 what="the typed word")
+
+        def guess():
+            """Opens the menu on the word; the word is checked a moment after it is finished."""
+            self.click("spelling", button=3)
+            wait_for(lambda: len(self.program.visible_windows()) > 1, what="the context menu")
+            item = accessibility.find(self.program.process.pid, "menu item", "spelling")
+            if item is None:
+                self.press("Escape")
+                time.sleep(WAITING)
+            return item
+        accessibility.click(self.display, wait_for(guess, what="the dictionary's guesses in the menu"))
+        fixed = wait_for(lambda: [r for r in self.site.reports_of("spelling") if r["value"] != "speling "],
+                         what="the word to be replaced")
+        self.assertEqual(fixed[-1]["value"].strip(), "spelling")
+
+if __name__ == "__main__":
+    unittest.main()
