@@ -93,6 +93,18 @@ def find(pid, role, name):
     return None
 
 
+def find_all(pid, role):
+    """Every showing accessible of `role`."""
+    found = []
+    for node in _walk(application(pid)):
+        try:
+            if node.getRoleName() == role and _showing(node):
+                found.append(node)
+        except Exception:
+            continue
+    return found
+
+
 def wait_find(pid, role, name, timeout=20.0):
     return wait_for(lambda: find(pid, role, name), timeout, interval=0.3, what=f"a {role} '{name}' on screen")
 

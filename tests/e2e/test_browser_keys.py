@@ -5,7 +5,10 @@ import time
 import unittest
 import urllib.parse
 
-from harness import ProgramTest, wait_for
+import pyatspi
+
+import accessibility
+from harness import ProgramTest, WindowGeometry, wait_for
 
 
 class BrowserKeysTest(ProgramTest):
@@ -105,6 +108,34 @@ class FindInPage(BrowserKeysTest):
         self.press("F3")
         self.display.x("xdotool", "type", "--delay", "60", "pear")
         self.assertEqual(self.selected(), "pear")
+
+    def test_the_bar_counts_the_matches_and_fits_the_narrowest_window(self):
+        program = self.launch("/find.html", accessible=True)
+        window = program.wait_window()
+        self.site.report("find-ready")
+        self.display.x("xdotool", "windowsize", "--sync", window, "400", "300")
+        WindowGeometry.wait(self.display, window, lambda g: (g.width, g.height) == (400, 300),
+                            what="the narrowest window")
+        self.press("ctrl+f")
+        self.display.x("xdotool", "type", "--delay", "60", "apple")
+        pid = program.process.pid
+        accessibility.wait_text(pid, "1 of 5")
+        self.press("Return")
+        label = accessibility.wait_find(pid, "label", "2 of 5")
+
+        # Everything on the bar's row, its close button included, is inside the window.
+        window_box = WindowGeometry(self.display, window)
+        row = label.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        on_row = []
+        for role in ("push button", "label"):
+            for node in accessibility.find_all(pid, role):
+                box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                if abs((box.y + box.height // 2) - (row.y + row.height // 2)) < row.height:
+                    on_row.append(box)
+        self.assertGreaterEqual(len(on_row), 4, "the count, previous, next and close")
+        for box in on_row:
+            self.assertGreaterEqual(box.x, window_box.client_x)
+            self.assertLessEqual(box.x + box.width, window_box.client_x + window_box.width)
 
 
 if __name__ == "__main__":
