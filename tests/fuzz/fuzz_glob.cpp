@@ -15,6 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::require(pelto::glob_match(pattern, text) == matched, "matching is deterministic");
   fuzz::require(pelto::glob_match(fuzz::glob_escaped(text), text), "an escaped text matches itself");
   fuzz::require(pelto::glob_match("*", text), "\"*\" matches everything");
-  if (matched) fuzz::require(pelto::glob_match(pattern + "*", text), "a trailing \"*\" also matches nothing");
+  // A pattern's last backslash with nothing after it is a plain backslash; a "*" after it would be
+  // escaped instead.
+  const auto last_other = pattern.find_last_not_of('\\');
+  const bool open_escape = (pattern.size() - (last_other == std::string::npos ? 0 : last_other + 1)) % 2 == 1;
+  if (matched && !open_escape)
+    fuzz::require(pelto::glob_match(pattern + "*", text), "a trailing \"*\" also matches nothing");
   return 0;
 }
