@@ -27,7 +27,7 @@ ASAN_OPTIONS="detect_leaks=1:log_path=$reports/unit" UBSAN_OPTIONS="$common/unit
 ASAN_OPTIONS="detect_leaks=0:log_path=$reports/e2e" UBSAN_OPTIONS="$common/e2e" \
   QUENLO_E2E_STDERR_DIR="$stderr_dir" \
   ctest --test-dir "$build" -L e2e --output-on-failure --timeout 900 || status=1
-grep -l -E "runtime error:|Sanitizer" "$stderr_dir"/* 2>/dev/null | xargs -r mv -t "$reports"
+{ grep -l -E "runtime error:|Sanitizer" "$stderr_dir"/* 2>/dev/null || true; } | xargs -r mv -t "$reports"
 
 if [ -n "$(ls -A "$reports")" ]; then
   echo "sanitizer reports:" >&2
