@@ -46,17 +46,18 @@ class ContextMenu(LinkTest):
         self.site.forget()
 
     def assert_pasted(self, expected):
-        """The chosen item may set the clipboard a moment after its menu has closed: pastes until
-        the clipboard holds something other than the text put there before."""
+        """The chosen item may set the clipboard a moment after its menu has closed, and on a slow
+        machine Ctrl+A may reach the field after the paste: pastes again until the field holds
+        `expected` alone, which only the clipboard can put there."""
         pasted = []
         for _ in range(5):
             try:
                 pasted.append(self.paste())
             except AssertionError:
                 continue
-            if pasted[-1] != "before":
+            if pasted[-1] == expected:
                 break
-        self.assertEqual(pasted[-1:], [expected])
+        self.assertEqual(pasted[-1:], [expected], f"every paste: {pasted}")
 
     def test_copy_page_address_puts_the_address_on_the_clipboard_from_anywhere_in_the_page(self):
         for place in ("page", "picture", "same"):
