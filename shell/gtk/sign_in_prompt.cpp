@@ -88,10 +88,14 @@ bool SignInPrompt::ask(WebKitAuthenticationRequest* request) {
   password_ = field(GTK_GRID(grid), row++, "_Password");
   gtk_entry_set_visibility(GTK_ENTRY(password_), FALSE);
   gtk_entry_set_input_purpose(GTK_ENTRY(password_), GTK_INPUT_PURPOSE_PASSWORD);
+  std::string name;
   if (WebKitCredential* proposed = webkit_authentication_request_get_proposed_credential(request)) {
-    if (const char* name = webkit_credential_get_username(proposed)) gtk_entry_set_text(GTK_ENTRY(name_), name);
+    if (const char* proposed_name = webkit_credential_get_username(proposed)) name = proposed_name;
     webkit_credential_free(proposed);
   }
+  // After a refused password the engine proposes nothing: the name just typed is asked for again.
+  if (name.empty() && webkit_authentication_request_is_retry(request)) name = last_name_;
+  gtk_entry_set_text(GTK_ENTRY(name_), name.c_str());
   // The engine keeps a remembered password in the desktop's keyring, never in a file of ours.
   if (webkit_authentication_request_can_save_credentials(request)) {
     remember_ = gtk_check_button_new_with_mnemonic("_Remember password");
@@ -118,6 +122,7 @@ bool SignInPrompt::ask(WebKitAuthenticationRequest* request) {
 void SignInPrompt::answered(int response) {
   if (!request_) return;
   if (response == GTK_RESPONSE_ACCEPT) {
+    last_name_ = gtk_entry_get_text(GTK_ENTRY(name_));
     const bool remember = remember_ && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(remember_));
     WebKitCredential* credential = webkit_credential_new(
         gtk_entry_get_text(GTK_ENTRY(name_)), gtk_entry_get_text(GTK_ENTRY(password_)),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "gtk/glib_ptr.hpp"
 
 typedef struct _GtkWidget GtkWidget;
@@ -29,6 +31,7 @@ class SignInPrompt {
   GtkWidget* name_ = nullptr;
   GtkWidget* password_ = nullptr;
   GtkWidget* remember_ = nullptr;
+  std::string last_name_;  // the name of the last sign-in, offered again if it was refused
 };
 
 }  // namespace pelto

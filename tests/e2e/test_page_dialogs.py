@@ -85,6 +85,8 @@ class Uploads(PageDialogTest):
 
 
 class SignIn(PageDialogTest):
+    accessible = True
+
     def private_requests(self):
         with self.site.lock:
             return [r for r in self.site.requests if r["path"].startswith("/private/")]
@@ -104,6 +106,20 @@ class SignIn(PageDialogTest):
         self.site.report("signed-in")
         self.assertEqual(self.private_requests()[-1]["headers"].get("authorization"), SITE_AUTHORIZATION)
         self.assertEqual(self.program.visible_windows("^Sign In$"), [])
+
+    def test_a_wrong_password_asks_again_with_the_name_kept(self):
+        self.open_private_page()
+        self.display.x("xdotool", "type", "--delay", "40", SITE_USER)
+        self.press("Tab")
+        self.display.x("xdotool", "type", "--delay", "40", "not it")
+        self.press("Return")
+        accessibility.wait_text(self.program.process.pid, "That name and password were not accepted.")
+        dialog = wait_for(lambda: self.program.visible_windows("^Sign In$"), what="the sign-in dialog again")
+        wait_for(lambda: self.display.x("xdotool", "getactivewindow", check=False).strip() == dialog[0],
+                 what="the sign-in dialog to take the keyboard")
+        self.display.x("xdotool", "type", "--delay", "40", SITE_PASSWORD)  # into the password field
+        self.press("Return")
+        self.site.report("signed-in")
 
     def test_escape_goes_on_without_signing_in_and_the_page_shows_the_sites_answer(self):
         self.open_private_page()
