@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/bundle.hpp"
-#include "core/utf8.hpp"
 #include "fuzz_input.hpp"
 
 namespace {
@@ -39,15 +38,6 @@ struct Bundle {
   }
 };
 
-bool is_utf8(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    const pelto::utf8::Step step = pelto::utf8::next(bytes, i);
-    if (!step.valid) return false;
-    i += step.length;
-  }
-  return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -55,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view request = fuzz::text_of(data, size);
   const std::string path = pelto::bundle_request_path(request);
   fuzz::require(!path.empty(), "the path is never empty");
-  fuzz::require(is_utf8(path), "the path is UTF-8");
+  fuzz::require(fuzz::is_utf8(path), "the path is UTF-8");
 
   const auto response = pelto::resolve_bundle_request(bundle.entries, request);
   fuzz::require(response.has_value(), "a bundle with an index page answers every request");

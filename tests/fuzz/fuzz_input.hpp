@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include "core/utf8.hpp"
+
 namespace fuzz {
 
 inline std::string_view text_of(const std::uint8_t* data, std::size_t size) {
@@ -35,6 +37,15 @@ inline void require(bool holds, const char* what) {
   if (holds) return;
   std::fprintf(stderr, "property broken: %s\n", what);
   std::abort();
+}
+
+inline bool is_utf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const pelto::utf8::Step step = pelto::utf8::next(bytes, i);
+    if (!step.valid) return false;
+    i += step.length;
+  }
+  return true;
 }
 
 // `text` as a glob pattern that matches exactly it: every special character escaped.

@@ -6,21 +6,11 @@
 #include <string>
 
 #include "core/store_text.hpp"
-#include "core/utf8.hpp"
 #include "fuzz_input.hpp"
 
 namespace {
 
 using nlohmann::json;
-
-bool is_utf8(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    const pelto::utf8::Step step = pelto::utf8::next(bytes, i);
-    if (!step.valid) return false;
-    i += step.length;
-  }
-  return true;
-}
 
 // A value from the fuzzer's bytes; `exact` turns false when it holds something JSON text cannot
 // carry as it is (bytes that are not UTF-8, a number that is not finite).
@@ -42,7 +32,7 @@ json make_value(FuzzedDataProvider& input, int depth, bool& exact) {
     }
     case 5: {
       std::string text = input.ConsumeRandomLengthString(64);
-      if (!is_utf8(text)) exact = false;
+      if (!fuzz::is_utf8(text)) exact = false;
       return text;
     }
     case 6: {
@@ -56,7 +46,7 @@ json make_value(FuzzedDataProvider& input, int depth, bool& exact) {
       const int count = input.ConsumeIntegralInRange(0, 4);
       for (int i = 0; i < count; ++i) {
         std::string key = input.ConsumeRandomLengthString(16);
-        if (!is_utf8(key)) exact = false;
+        if (!fuzz::is_utf8(key)) exact = false;
         object[key] = make_value(input, depth + 1, exact);
       }
       return object;
@@ -72,11 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   json map = json::object();
   while (input.remaining_bytes() > 0 && map.size() < 8) {
     std::string key = input.ConsumeRandomLengthString(16);
-    if (!is_utf8(key)) exact = false;
+    if (!fuzz::is_utf8(key)) exact = false;
     map[key] = make_value(input, 0, exact);
   }
   const std::string written = pelto::to_store_text(map);
-  fuzz::require(is_utf8(written), "the file is UTF-8");
+  fuzz::require(fuzz::is_utf8(written), "the file is UTF-8");
   const auto loaded = pelto::parse_store_text(written);
   fuzz::require(loaded.has_value(), "the strict reader takes what the writer wrote");
   if (exact) fuzz::require(*loaded == map, "the file holds the map");
