@@ -154,49 +154,37 @@ class Site:
                                           "headers": {k.lower(): v for k, v in self.headers.items()}})
                     site.lock.notify_all()
 
+            def respond(self, status, body=b"", headers=()):
+                self.send_response(status)
+                for name, value in headers:
+                    self.send_header(name, value)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
             def do_GET(self):
                 self.record()
                 path = urllib.parse.urlsplit(self.path).path
                 if path == "/":
-                    self.send_response(302)
-                    self.send_header("Location", site.start_page)
-                    self.send_header("Content-Length", "0")
-                    self.end_headers()
+                    self.respond(302, headers=[("Location", site.start_page)])
                     return
                 if path == "/local-route":
-                    body = json.dumps({"route": site.local_route}).encode()
-                    self.send_response(200)
-                    self.send_header("Content-Type", "application/json")
-                    self.send_header("Access-Control-Allow-Origin", "*")
-                    self.send_header("Content-Length", str(len(body)))
-                    self.end_headers()
-                    self.wfile.write(body)
+                    self.respond(200, json.dumps({"route": site.local_route}).encode(),
+                                 [("Content-Type", "application/json"), ("Access-Control-Allow-Origin", "*")])
                     return
                 if path == "/redirect-local":
                     # The site itself points the window at a local page.
-                    self.send_response(302)
-                    self.send_header("Location", "quenlo://localhost/test-version.html?site=" + site.origin)
-                    self.send_header("Content-Length", "0")
-                    self.end_headers()
+                    self.respond(302, headers=[
+                        ("Location", "quenlo://localhost/test-version.html?site=" + site.origin)])
                     return
                 if path.startswith("/private/") and self.headers.get("Authorization") != SITE_AUTHORIZATION:
-                    body = (b'<!doctype html><title>sign-in needed</title><script src="/report.js"></script>'
-                            b'<p>Sign in to see this page.<script>report("sign-in-needed")</script>')
-                    self.send_response(401)
-                    self.send_header("WWW-Authenticate", 'Basic realm="Quenlo members"')
-                    self.send_header("Content-Type", "text/html")
-                    self.send_header("Content-Length", str(len(body)))
-                    self.end_headers()
-                    self.wfile.write(body)
+                    self.respond(401, b'<!doctype html><title>sign-in needed</title><script src="/report.js">'
+                                      b'</script><p>Sign in to see this page.<script>report("sign-in-needed")</script>',
+                                 [("WWW-Authenticate", 'Basic realm="Quenlo members"'), ("Content-Type", "text/html")])
                     return
                 if path == "/set-cookie":
-                    body = b"ok"
-                    self.send_response(200)
-                    self.send_header("Set-Cookie", "session=kept; Path=/; Max-Age=86400")
-                    self.send_header("Content-Type", "text/plain")
-                    self.send_header("Content-Length", str(len(body)))
-                    self.end_headers()
-                    self.wfile.write(body)
+                    self.respond(200, b"ok", [("Set-Cookie", "session=kept; Path=/; Max-Age=86400"),
+                                              ("Content-Type", "text/plain")])
                     return
                 super().do_GET()
 
