@@ -35,6 +35,12 @@ class PageDialogTest(ProgramTest):
         x, y = PLACES[place]
         self.display.click(self.window, {"x": x, "y": y}, button=button)
 
+    def wait_dialog(self, title):
+        """Waits until a window titled `title` is shown and takes the keyboard."""
+        dialog = wait_for(lambda: self.program.visible_windows(title), what=f"the window '{title}'")
+        wait_for(lambda: self.display.x("xdotool", "getactivewindow", check=False).strip() == dialog[0],
+                 what=f"the window '{title}' to take the keyboard")
+
     def answer(self, place, kind, *keys, text=None):
         """Opens the dialog behind `place`, checks the page waits on it, answers it with `text`
         typed and `keys` pressed, and returns the page's report."""
@@ -68,9 +74,7 @@ class Uploads(PageDialogTest):
         chosen = self.program.home / "notes.txt"
         chosen.write_text("for the group")
         self.click("upload")
-        chooser = wait_for(lambda: self.program.visible_windows("^Select File"), what="the file chooser")
-        wait_for(lambda: self.display.x("xdotool", "getactivewindow", check=False).strip() == chooser[0],
-                 what="the file chooser to take the keyboard")
+        self.wait_dialog("^Select File")
         self.press("ctrl+l")
         self.display.x("xdotool", "type", "--delay", "40", str(chosen))
 
@@ -93,9 +97,7 @@ class SignIn(PageDialogTest):
 
     def open_private_page(self):
         self.click("private")
-        dialog = wait_for(lambda: self.program.visible_windows("^Sign In$"), what="the sign-in dialog")
-        wait_for(lambda: self.display.x("xdotool", "getactivewindow", check=False).strip() == dialog[0],
-                 what="the sign-in dialog to take the keyboard")
+        self.wait_dialog("^Sign In$")
 
     def test_a_page_behind_http_authentication_asks_for_the_users_name_and_password(self):
         self.open_private_page()
@@ -114,9 +116,7 @@ class SignIn(PageDialogTest):
         self.display.x("xdotool", "type", "--delay", "40", "not it")
         self.press("Return")
         accessibility.wait_text(self.program.process.pid, "That name and password were not accepted.")
-        dialog = wait_for(lambda: self.program.visible_windows("^Sign In$"), what="the sign-in dialog again")
-        wait_for(lambda: self.display.x("xdotool", "getactivewindow", check=False).strip() == dialog[0],
-                 what="the sign-in dialog to take the keyboard")
+        self.wait_dialog("^Sign In$")
         self.display.x("xdotool", "type", "--delay", "40", SITE_PASSWORD)  # into the password field
         self.press("Return")
         self.site.report("signed-in")
