@@ -90,7 +90,14 @@ class Downloads(ProgramTest):
         self.display.click(self.window, {"x": 60, "y": PLACES[place]})
 
     def files(self):
-        return {path.name: path.read_bytes() for path in self.folder.iterdir()}
+        # A .part file may be renamed between listing the folder and reading it.
+        found = {}
+        for path in self.folder.iterdir():
+            try:
+                found[path.name] = path.read_bytes()
+            except FileNotFoundError:
+                pass
+        return found
 
     def wait_files(self, names):
         return wait_for(lambda: self.files() if set(self.files()) >= set(names) else None, timeout=20,
