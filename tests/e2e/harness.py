@@ -5,6 +5,7 @@ import base64
 import http.server
 import json
 import os
+import re
 import shutil
 import signal
 import socket
@@ -24,6 +25,7 @@ BAD_DESCRIPTION_PROGRAM = os.environ.get("QUENLO_E2E_BAD_PROGRAM", "")
 # The same program built to start at a local test page, which asks the fixture site where to go: the
 # one way into the local pages, since no page of the site may send the window there.
 LOCAL_START_PROGRAM = os.environ.get("QUENLO_E2E_LOCAL_PROGRAM", "")
+ENGINE_PROCESS_LINE = re.compile(r"^(\*\* )?\(process:\d+\): ")
 SITE_PORT = int(os.environ.get("QUENLO_E2E_PORT", "28731"))
 IDENTIFIER = "com.Tolvane.app.desktop"
 # Where each run's standard error is kept, when set: a sanitizer build checks it for reports that
@@ -412,6 +414,13 @@ class Program:
             pass
         self.stdout, self.stderr = self.process.communicate()
         self._keep_stderr()
+
+    def own_messages(self):
+        """What the program itself wrote on standard error. The engine's sandboxed page processes share
+        that stream and log as "(process:N)", the sandbox hiding their name; their warnings are not the
+        program's, and some come only under load."""
+        lines = (self.stderr or b"").decode(errors="replace").splitlines()
+        return "\n".join(line for line in lines if not ENGINE_PROCESS_LINE.match(line))
 
     def _keep_stderr(self):
         if STDERR_DIR and self.stderr:

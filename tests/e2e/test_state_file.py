@@ -71,7 +71,7 @@ class Leftovers(StateFileTest):
         self.assertEqual(sorted(p.name for p in folder.iterdir()),
                          sorted({"app_data.json", *written} - removed))
         self.assertEqual(program.close(), 0)
-        self.assertEqual(program.stderr, b"")
+        self.assertEqual(program.own_messages(), "")
 
 
 class UnreadableFile(StateFileTest):
@@ -101,7 +101,7 @@ class UnreadableFile(StateFileTest):
         second = self.start_program(self.prepare_program(home=program.home))
         self.settled(second, second.wait_window())
         self.assertEqual(second.close(), 0)
-        self.assertEqual(second.stderr, b"")
+        self.assertEqual(second.own_messages(), "")
         self.assertEqual(kept.read_bytes(), damaged)
 
 
