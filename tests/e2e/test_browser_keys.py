@@ -84,11 +84,16 @@ class FindInPage(BrowserKeysTest):
     def selected(self):
         return self.site.report("selected")["at"]
 
+    def open_find(self, keys):
+        # A person types once the bar is there: keys pressed before it takes the keyboard go to the page.
+        self.press(keys)
+        self.site.report("page-blurred")
+
     def test_matches_are_found_without_case_stepped_through_with_wrap_around_and_escape_closes(self):
         program = self.launch("/find.html")
         program.wait_window()
         self.site.report("find-ready")
-        self.press("ctrl+f")
+        self.open_find("ctrl+f")
         self.display.x("xdotool", "type", "--delay", "60", "apple")
         self.assertEqual(self.selected(), "m0")
         time.sleep(1)  # the entry reports typing after a short pause; then the whole word is searched
@@ -105,7 +110,7 @@ class FindInPage(BrowserKeysTest):
         wait_for(lambda: any(r["key"] == "x" for r in self.site.reports_of("page-key")),
                  what="keys to reach the page again after Escape")
         # F3 from the page opens the bar again, empty, rather than stepping an old search.
-        self.press("F3")
+        self.open_find("F3")
         self.display.x("xdotool", "type", "--delay", "60", "pear")
         self.assertEqual(self.selected(), "pear")
 
@@ -116,7 +121,7 @@ class FindInPage(BrowserKeysTest):
         self.display.x("xdotool", "windowsize", "--sync", window, "400", "300")
         WindowGeometry.wait(self.display, window, lambda g: (g.width, g.height) == (400, 300),
                             what="the narrowest window")
-        self.press("ctrl+f")
+        self.open_find("ctrl+f")
         self.display.x("xdotool", "type", "--delay", "60", "apple")
         pid = program.process.pid
         accessibility.wait_text(pid, "1 of 5")
