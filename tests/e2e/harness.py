@@ -25,7 +25,6 @@ BAD_DESCRIPTION_PROGRAM = os.environ.get("QUENLO_E2E_BAD_PROGRAM", "")
 # The same program built to start at a local test page, which asks the fixture site where to go: the
 # one way into the local pages, since no page of the site may send the window there.
 LOCAL_START_PROGRAM = os.environ.get("QUENLO_E2E_LOCAL_PROGRAM", "")
-ENGINE_PROCESS_LINE = re.compile(r"^(\*\* )?\(process:\d+\): ")
 SITE_PORT = int(os.environ.get("QUENLO_E2E_PORT", "28731"))
 IDENTIFIER = "com.Tolvane.app.desktop"
 # Where each run's standard error is kept, when set: a sanitizer build checks it for reports that
@@ -324,6 +323,10 @@ class ClosingListener:
         self.socket.close()
 
 
+# A message of one of the engine's own processes, named as such or, inside its sandbox, "process".
+ENGINE_PROCESS_LINE = re.compile(r"^(\*\* )?\((WebKit\w+|process):\d+\): ")
+
+
 class Program:
     """One run of the program, with its own per-user folders unless given a home to share."""
 
@@ -416,11 +419,11 @@ class Program:
         self._keep_stderr()
 
     def own_messages(self):
-        """What the program itself wrote on standard error. The engine's sandboxed page processes share
-        that stream and log as "(process:N)", the sandbox hiding their name; their warnings are not the
-        program's, and some come only under load."""
+        """The lines the program itself wrote on standard error. The engine's processes share that stream,
+        and their warnings (a page process that loses the accessibility bus as the program quits, say)
+        are not the program's."""
         lines = (self.stderr or b"").decode(errors="replace").splitlines()
-        return "\n".join(line for line in lines if not ENGINE_PROCESS_LINE.match(line))
+        return [line for line in lines if line and not ENGINE_PROCESS_LINE.match(line)]
 
     def _keep_stderr(self):
         if STDERR_DIR and self.stderr:

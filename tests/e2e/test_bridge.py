@@ -293,7 +293,7 @@ class NavigationTest(ProgramTest):
             self.site.report(step)
         self.assertEqual(self.site.reports_of("local-version"), [])
         self.assertEqual(program.close(), 0)
-        self.assertEqual(program.own_messages(), "")
+        self.assertEqual(program.own_messages(), [])
 
 def ui_memory_kib(program):
     """The program's own process: resident memory now and its peak, in KiB."""

@@ -51,7 +51,7 @@ class ProblemPageTest(ScreenTest):
         self.site.report("form-loaded", timeout=30)
         a11y.wait_find(program.process.pid, "entry", "Draft")
         self.assertEqual(program.close(), 0)
-        self.assertEqual(program.own_messages(), "")
+        self.assertEqual(program.own_messages(), [])
 
     def test_a_link_followed_while_the_site_is_gone_comes_back_with_try_again(self):
         program = self.launch("/recovery-form.html")
@@ -179,7 +179,7 @@ class PageProcessTest(ScreenTest):
         wait_for(lambda: "The page is not responding." not in a11y.shown_text(program.process.pid),
                  what="the bar to go")
         self.assertEqual(program.close(), 0)
-        self.assertEqual(program.own_messages(), "")
+        self.assertEqual(program.own_messages(), [])
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@ import os
 import subprocess
 import time
 import unittest
+from pathlib import Path
 
 from harness import ProgramTest, WindowGeometry, wait_for
 from test_geometry import recorded, saved, store_text
@@ -15,8 +16,9 @@ AN_HOUR = 3600
 
 def started_at(pid):
     """When the process `pid` started, in seconds since the epoch."""
-    ticks = int(open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[19])
-    boot = next(int(line.split()[1]) for line in open("/proc/stat") if line.startswith("btime "))
+    ticks = int(Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[19])
+    boot = next(int(line.split()[1]) for line in Path("/proc/stat").read_text().splitlines()
+                if line.startswith("btime "))
     return boot + ticks / os.sysconf("SC_CLK_TCK")
 
 
@@ -71,7 +73,7 @@ class Leftovers(StateFileTest):
         self.assertEqual(sorted(p.name for p in folder.iterdir()),
                          sorted({"app_data.json", *written} - removed))
         self.assertEqual(program.close(), 0)
-        self.assertEqual(program.own_messages(), "")
+        self.assertEqual(program.own_messages(), [])
 
 
 class UnreadableFile(StateFileTest):
@@ -93,15 +95,15 @@ class UnreadableFile(StateFileTest):
         self.assertEqual(text, store_text(json.loads(text)))
         self.assertEqual(kept.read_bytes(), damaged)
         self.assertEqual(program.close(), 0)
-        lines = program.stderr.decode().splitlines()
-        self.assertEqual(len(lines), 1, program.stderr)
+        lines = program.own_messages()
+        self.assertEqual(len(lines), 1, lines)
         self.assertIn(f'"{kept}"', lines[0])
 
         # The new file loads: nothing more to keep or to say, and the kept one stays.
         second = self.start_program(self.prepare_program(home=program.home))
         self.settled(second, second.wait_window())
         self.assertEqual(second.close(), 0)
-        self.assertEqual(second.own_messages(), "")
+        self.assertEqual(second.own_messages(), [])
         self.assertEqual(kept.read_bytes(), damaged)
 
 
