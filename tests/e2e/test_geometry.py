@@ -297,10 +297,15 @@ class LargeScreen(GeometryTest):
         self.wait_geometry(window, (*self.screen(), 0, 0))
         self.assertIn("FULLSCREEN", state_atoms(self.display, window))
         self.settled(program, window, fullscreen=True)
-        self.assertEqual(self.assert_store_text(program),
-                         {"window_fullscreen": {"fullscreen": True},
-                          "window_size": {"height": 1600, "width": 2560},
-                          "window_position": {"x": before.x, "y": before.y}})
+        record = self.assert_store_text(program)
+        position = record.pop("window_position")
+        self.assertEqual(record, {"window_fullscreen": {"fullscreen": True},
+                                  "window_size": {"height": 1600, "width": 2560}})
+        # The position from before stays, give or take the frame's own borders: a position read while
+        # the window manager takes the frame away can see that change half done.
+        left, right, top, bottom = before.frame_extents
+        self.assertLessEqual(abs(position["x"] - before.x), left + right, (position, before))
+        self.assertLessEqual(abs(position["y"] - before.y), top + bottom, (position, before))
 
         self.display.x("wmctrl", "-i", "-r", window, "-b", "remove,fullscreen")
         wait_for(lambda: "FULLSCREEN" not in state_atoms(self.display, window), what="full screen to end")
