@@ -125,7 +125,7 @@ void SignInPrompt::answered(int response) {
     last_name_ = gtk_entry_get_text(GTK_ENTRY(name_));
     const bool remember = remember_ && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(remember_));
     WebKitCredential* credential = webkit_credential_new(
-        gtk_entry_get_text(GTK_ENTRY(name_)), gtk_entry_get_text(GTK_ENTRY(password_)),
+        last_name_.c_str(), gtk_entry_get_text(GTK_ENTRY(password_)),
         remember ? WEBKIT_CREDENTIAL_PERSISTENCE_PERMANENT : WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
     webkit_authentication_request_authenticate(request_.get(), credential);
     webkit_credential_free(credential);
