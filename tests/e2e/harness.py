@@ -107,6 +107,13 @@ class Display:
     def x(self, *args, check=True):
         return run(*args, env=self.env, check=check)
 
+    def wait_active(self, window, what):
+        """Waits until `window` is the active window, the one that takes the keyboard."""
+        def active():
+            shown = self.x("xdotool", "getactivewindow", check=False).strip()
+            return shown.isdigit() and int(shown) == int(window)
+        wait_for(active, what=what)
+
     def capture(self, window="root"):
         """What the X server shows of `window` (the whole screen by default), as a binary PPM image."""
         return subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], env=self.env,

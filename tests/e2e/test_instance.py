@@ -1,6 +1,5 @@
 """One running copy per user: a second start brings the running window forward and ends."""
 
-import os
 import time
 
 from harness import ProgramTest, state_atoms, wait_for
@@ -26,8 +25,7 @@ class SecondStart(ProgramTest):
 
         wait_for(lambda: "_NET_WM_STATE_HIDDEN" not in state_atoms(self.display, window),
                  what="the window to come back from the task bar")
-        wait_for(lambda: int(self.display.x("xdotool", "getactivewindow").strip()) == int(window),
-                 what="the window to take the focus")
+        self.display.wait_active(window, what="the window to take the focus")
         self.assertEqual(len(self.managed_windows()), 1)
         # The first program still runs and is the one that saves: closing it writes the file.
         self.assertIsNone(first.process.poll())

@@ -80,8 +80,7 @@ class Notifications(ProgramTest):
         self.assertEqual((click["title"], click["hash"]), ("Ada replied", "#/post/7"))
         wait_for(lambda: "_NET_WM_STATE_HIDDEN" not in state_atoms(self.display, self.window),
                  what="the window to come back")
-        wait_for(lambda: int(self.display.x("xdotool", "getactivewindow").strip()) == int(self.window),
-                 what="the window to take the focus")
+        self.display.wait_active(self.window, what="the window to take the focus")
 
     def test_the_same_tag_replaces_and_a_dismissal_reaches_the_page(self):
         page = self.start_allowed()

@@ -38,8 +38,7 @@ class PageDialogTest(ProgramTest):
     def wait_dialog(self, title):
         """Waits until a window titled `title` is shown and takes the keyboard."""
         dialog = wait_for(lambda: self.program.visible_windows(title), what=f"the window '{title}'")
-        wait_for(lambda: self.display.x("xdotool", "getactivewindow", check=False).strip() == dialog[0],
-                 what=f"the window '{title}' to take the keyboard")
+        self.display.wait_active(dialog[0], what=f"the window '{title}' to take the keyboard")
 
     def answer(self, place, kind, *keys, text=None):
         """Opens the dialog behind `place`, checks the page waits on it, answers it with `text`

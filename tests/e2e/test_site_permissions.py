@@ -29,8 +29,7 @@ class PermissionTest(ProgramTest):
         self.display.click(window or self.window, button_point)
 
     def prompts(self):
-        return self.display.x("xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.program.process.pid),
-                              "--name", PROMPT_TITLE, check=False).split()
+        return self.program.visible_windows(PROMPT_TITLE)
 
     def wait_prompt(self):
         return wait_for(lambda: (self.prompts() or [None])[0], what="the permission prompt")
@@ -76,8 +75,7 @@ class Prompts(PermissionTest):
         page = self.start()
         self.press(page["buttons"]["notifications"])
         prompt = self.wait_prompt()
-        wait_for(lambda: int(self.display.x("xdotool", "getactivewindow").strip()) == int(prompt),
-                 what="the prompt to take the focus")
+        self.display.wait_active(prompt, what="the prompt to take the focus")
         self.display.x("xdotool", "key", "Escape")
         self.assertEqual(self.site.report("answer")["answer"], "denied")
         self.assertFalse(self.answers_file.exists())
@@ -118,9 +116,8 @@ class ChangingAnswers(PermissionTest):
                        str(geometry.client_y + 400), "click", "3")
         time.sleep(1)
         self.display.x("xdotool", "key", "Up", "Return")
-        dialog = wait_for(lambda: self.display.x("xdotool", "search", "--all", "--onlyvisible", "--pid",
-                                                 str(program.process.pid), "--name", "^Site Permissions$",
-                                                 check=False).split(), what="the Site Permissions dialog")[0]
+        dialog = wait_for(lambda: program.visible_windows("^Site Permissions$"),
+                          what="the Site Permissions dialog")[0]
         # One row: the origin above a switch, the permission and a Forget button.
         self.display.click(dialog, {"x": 39, "y": 56})
         wait_for(lambda: json.loads(path.read_text()) == {self.site.origin: {"notifications": False}},
@@ -129,9 +126,7 @@ class ChangingAnswers(PermissionTest):
         self.display.click(dialog, {"x": dialog_width - 53, "y": 56})
         wait_for(lambda: json.loads(path.read_text()) == {}, what="the answer to be forgotten")
         self.display.x("xdotool", "key", "Escape")
-        wait_for(lambda: not self.display.x("xdotool", "search", "--all", "--onlyvisible", "--pid",
-                                            str(program.process.pid), "--name", "^Site Permissions$",
-                                            check=False).split(), what="the dialog to close")
+        wait_for(lambda: not program.visible_windows("^Site Permissions$"), what="the dialog to close")
 
         # Forgotten: the site is asked again.
         self.press(page["buttons"]["notifications"])
