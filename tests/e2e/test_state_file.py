@@ -8,7 +8,7 @@ import time
 import unittest
 from pathlib import Path
 
-from harness import ProgramTest, WindowGeometry, wait_for
+from harness import ProgramTest, WindowGeometry
 from test_geometry import recorded, saved, store_text
 
 AN_HOUR = 3600

@@ -4,7 +4,7 @@ import os
 import time
 import unittest
 
-from harness import (BAD_DESCRIPTION_PROGRAM, Program, ProgramTest, WindowGeometry, wait_for)
+from harness import BAD_DESCRIPTION_PROGRAM, ProgramTest, WindowGeometry, wait_for
 
 USER_AGENT = ("Mozilla/5.0 (Linux; Android 14; Pixel 6) AppleWebKit/537.36 (KHTML, like Gecko) "
               "Chrome/130.0.0.0 Mobile Safari/537.36")
