@@ -1,36 +1,11 @@
 """What the program shows, read the way a screen reader reads it: through the desktop's accessibility
 bus (AT-SPI). Covers the program's own widgets and the page's content alike."""
 
-import atexit
-import os
-import subprocess
-import tempfile
-
 import pyatspi
 
-from harness import run, wait_for
+from harness import start_accessibility_bus, wait_for
 
-
-def _start_bus():
-    """Starts the accessibility bus for this test session before any program does: one started
-    on demand lives in the folders of the program that asked first, which a test then removes."""
-    owner = run("gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
-                "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner", "org.a11y.Bus",
-                check=False)
-    if "true" in owner:
-        return
-    runtime = tempfile.mkdtemp(prefix="quenlo-a11y-")
-    launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                                env=dict(os.environ, XDG_RUNTIME_DIR=runtime),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    atexit.register(launcher.terminate)
-    wait_for(lambda: "true" in run("gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
-                                   "--object-path", "/org/freedesktop/DBus", "--method",
-                                   "org.freedesktop.DBus.NameHasOwner", "org.a11y.Bus", check=False),
-             timeout=30, what="the accessibility bus")
-
-
-_start_bus()
+start_accessibility_bus()
 # A page process that hangs must not hang the test: ask each object for a short while only.
 pyatspi.setTimeout(3000, 15000)
 

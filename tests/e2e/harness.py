@@ -1,6 +1,7 @@
 """Runs the real program the way a person would: in an X server with a window manager, against a
 fixture site on loopback, driven by input events from the X server, observed from outside."""
 
+import atexit
 import base64
 import http.server
 import json
@@ -51,6 +52,27 @@ def wait_for(predicate, timeout=15.0, interval=0.05, what="condition"):
         if time.monotonic() > deadline:
             raise AssertionError(f"timed out waiting for {what}")
         time.sleep(interval)
+
+
+def _bus_has(name):
+    return "true" in run("gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                         "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner", name,
+                         check=False)
+
+
+def start_accessibility_bus():
+    """Starts the accessibility bus on this test session, as every desktop session has one: the web
+    engine's page processes connect to it whether or not the program shows itself on it. The test's
+    session bus starts no service on demand, and one started by a program would live in that program's
+    folders, which a test then removes."""
+    if _bus_has("org.a11y.Bus"):
+        return
+    runtime = tempfile.mkdtemp(prefix="quenlo-a11y-")
+    launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                                env=dict(os.environ, XDG_RUNTIME_DIR=runtime),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    atexit.register(launcher.terminate)
+    wait_for(lambda: _bus_has("org.a11y.Bus"), timeout=30, what="the accessibility bus")
 
 
 class Display:
@@ -353,6 +375,7 @@ class Program:
         return self.home / "config" / IDENTIFIER / "app_data.json"
 
     def start(self):
+        start_accessibility_bus()
         env = dict(self.display.env, HOME=str(self.home),
                    XDG_CONFIG_HOME=str(self.home / "config"), XDG_DATA_HOME=str(self.home / "data"),
                    XDG_CACHE_HOME=str(self.home / "cache"), XDG_RUNTIME_DIR=str(self.runtime_dir()))
