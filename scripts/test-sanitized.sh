@@ -14,7 +14,9 @@ build=build-sanitize
 # Warnings are errors in the normal build. Not here: the instrumentation misleads GCC's flow
 # analysis into false maybe-uninitialized warnings in the standard library's <regex>.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLO_SANITIZE=ON -DQUENLO_WARNINGS_AS_ERRORS=OFF "$@"
+started=$SECONDS
 cmake --build "$build" -j"$(nproc)"
+echo "sanitizer build: $((SECONDS - started)) s"
 
 reports="$PWD/$build/sanitizer-reports"
 stderr_dir="$PWD/$build/e2e-stderr"
@@ -22,11 +24,15 @@ rm -rf "$reports" "$stderr_dir"
 mkdir -p "$reports" "$stderr_dir"
 common="print_stacktrace=1:log_path=$reports"
 status=0
+started=$SECONDS
 ASAN_OPTIONS="detect_leaks=1:log_path=$reports/unit" UBSAN_OPTIONS="$common/unit" \
   ctest --test-dir "$build" -L unit -j"$(nproc)" --output-on-failure --timeout 900 || status=1
+echo "sanitizer unit tests: $((SECONDS - started)) s"
+started=$SECONDS
 ASAN_OPTIONS="detect_leaks=0:log_path=$reports/e2e" UBSAN_OPTIONS="$common/e2e" \
   QUENLO_E2E_STDERR_DIR="$stderr_dir" \
   ctest --test-dir "$build" -L e2e --output-on-failure --timeout 900 || status=1
+echo "sanitizer end-to-end tests: $((SECONDS - started)) s"
 { grep -l -E "runtime error:|Sanitizer" "$stderr_dir"/* 2>/dev/null || true; } | xargs -r mv -t "$reports"
 
 if [ -n "$(ls -A "$reports")" ]; then
