@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
-#include <list>
+#include <map>
 #include <string>
 
+#include "core/notification_ledger.hpp"
 #include "gtk/glib_ptr.hpp"
 
 typedef struct _GDBusConnection GDBusConnection;
@@ -17,7 +17,9 @@ namespace pelto {
 // Hands the pages' notifications to the desktop's notification service
 // (org.freedesktop.Notifications) and the user's answers back to the pages: a click on one
 // brings its window forward and runs the page's click handler, closing one runs its close
-// handler, and a notification with the tag of an earlier one takes that one's place.
+// handler, and a notification with the tag of an earlier one takes that one's place. The program's
+// own notifications go the same way, under the same name. What each event means is decided by
+// NotificationLedger; this class talks to the service and the engine.
 class DesktopNotifications {
  public:
   struct Identity {
@@ -35,23 +37,30 @@ class DesktopNotifications {
   // false when no notification service can be reached, to let the engine decide.
   bool show(WebKitWebView* view, WebKitNotification* notification);
 
+  // One of the program's own notifications, such as a finished download. `summary` and `body` are
+  // plain text; `icon_name` is a name in the icon theme, empty for the program's icon. Nothing
+  // happens when no notification service can be reached.
+  void announce(const std::string& summary, const std::string& body, const std::string& icon_name);
+
  private:
-  struct Shown {
-    std::uint64_t key;
+  using Key = NotificationLedger::Key;
+  using Orders = NotificationLedger::Orders;
+
+  // A page's notification while the ledger follows it.
+  struct PageNotification {
     GObjectPtr<WebKitNotification> notification;
-    WebKitWebView* view;  // compared only, never used: the view may be gone
-    std::string tag;
-    std::uint32_t server_id = 0;  // 0 until the service answers
-    bool closing = false;         // the page closed it; the service is told when the loop is idle
+    WebKitWebView* view;  // handed to raise_ only: the view may be gone
   };
 
   bool connect();
+  void notify(Key key, NotificationLedger::ServerId replaces_id, const std::string& icon_name, const char* summary,
+              const char* body, bool clickable);
+  void answered(Key key, NotificationLedger::ServerId id);
   void on_signal(const char* name, GVariant* parameters);
   void on_page_closed(WebKitNotification* notification);
-  void close_on_service(std::uint32_t server_id);
-  void flush_closing();
-  std::list<Shown>::iterator find_key(std::uint64_t key);
-  std::list<Shown>::iterator find_server_id(std::uint32_t id);
+  void carry_out(const Orders& orders);
+  void close_on_service(NotificationLedger::ServerId id);
+  void let_go(Key key);
 
   Identity identity_;
   Raise raise_;
@@ -61,8 +70,8 @@ class DesktopNotifications {
   bool body_markup_ = false;
   unsigned signal_subscription_ = 0;
   unsigned idle_flush_ = 0;
-  std::uint64_t next_key_ = 1;
-  std::list<Shown> shown_;
+  NotificationLedger ledger_;
+  std::map<Key, PageNotification> pages_;
 };
 
 }  // namespace pelto
