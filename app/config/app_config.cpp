@@ -11,6 +11,7 @@ pelto::Context make_context() {
   config.product_name = "Quenlo";
   config.version = "1.0.1";
   config.identifier = "com.Tolvane.app.desktop";
+  config.local_scheme = "quenlo";
   config.content_security_policy = std::nullopt;
   config.freeze_prototype = false;
   config.global_script_api = false;

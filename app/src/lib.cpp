@@ -11,6 +11,7 @@
 #include "config/app_config.hpp"
 #include "core/fatal.hpp"
 #include "gtk/application.hpp"
+#include "gtk/builtin_commands.hpp"
 #include "gtk/link_opener.hpp"
 #include "gtk/store_service.hpp"
 #include "utils/init.hpp"
@@ -58,6 +59,7 @@ pelto::Context build_context() {
 void run() {
   pelto::Builder builder;
   builder.menu([](pelto::App&) { return G_MENU_MODEL(g_menu_new()); })
+      .service(std::make_unique<pelto::BuiltinCommands>())
       .service(std::make_unique<pelto::LinkOpener>())
       .service(std::make_unique<pelto::StoreService>())
       .setup([](pelto::App& app) { start_main_window(app); });

@@ -22,7 +22,7 @@ struct BundleResponse {
 // the path after the origin, one trailing "/" dropped, percent-decoded (bytes that are not UTF-8
 // become U+FFFD; a "%" without two hex digits stays as it is), then "index.html" when empty or
 // only slashes, else without its leading "/". Never empty.
-// `request` is the full address as the web engine hands it ("quenlo://localhost/a.css?x#y"; any
+// `request` is the full address as the web engine hands it ("app://localhost/a.css?x#y"; any
 // scheme and host: only the path counts) or the path alone, starting with "/".
 std::string bundle_request_path(std::string_view request);
 

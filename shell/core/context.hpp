@@ -33,6 +33,8 @@ struct AppConfig {
   std::string product_name;
   std::string version;
   std::string identifier;
+  // The scheme of the local pages: "<local_scheme>://localhost".
+  std::string local_scheme;
   std::optional<std::string> content_security_policy;
   bool freeze_prototype = false;
   bool global_script_api = false;

@@ -19,11 +19,12 @@ std::string scheme_of(std::string_view url) {
 
 }  // namespace
 
-bool navigation_allowed(std::string_view target, NavigationSource source, std::string_view initiator) {
+bool navigation_allowed(std::string_view target, NavigationSource source, std::string_view initiator,
+                        std::string_view local_scheme) {
   const std::string scheme = scheme_of(target);
   if (scheme == kBridgeScheme || scheme == kFileScheme) return false;
-  if (scheme != kLocalScheme) return true;
-  return source != NavigationSource::page || scheme_of(initiator) == kLocalScheme;
+  if (scheme != local_scheme) return true;
+  return source != NavigationSource::page || scheme_of(initiator) == local_scheme;
 }
 
 }  // namespace pelto

@@ -12,9 +12,11 @@ enum class NavigationSource {
 };
 
 // Whether the window may go to `target`. The command scheme is never a document; the file scheme
-// is refused everywhere; the local origin holds the program's rights, so only the program itself,
-// the history, or a page already on the local origin may go there. `initiator` is the URL of the
-// window's main document when a page asks (a remote page's frames ask on its behalf).
-bool navigation_allowed(std::string_view target, NavigationSource source, std::string_view initiator);
+// is refused everywhere; the local origin (of `local_scheme`) holds the program's rights, so only
+// the program itself, the history, or a page already on the local origin may go there.
+// `initiator` is the URL of the window's main document when a page asks (a remote page's frames
+// ask on its behalf).
+bool navigation_allowed(std::string_view target, NavigationSource source, std::string_view initiator,
+                        std::string_view local_scheme);
 
 }  // namespace pelto

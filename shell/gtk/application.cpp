@@ -6,11 +6,14 @@
 #include <algorithm>
 
 #include "core/fatal.hpp"
+#include "core/scheme_names.hpp"
 #include "gtk/bridge.hpp"
-#include "gtk/builtin_commands.hpp"
+#include "gtk/color_scheme.hpp"
+#include "gtk/desktop/downloads.hpp"
 #include "gtk/desktop_notifications.hpp"
-#include "gtk/pinch_guard.hpp"
+#include "gtk/link_opener.hpp"
 #include "gtk/local_bundle.hpp"
+#include "gtk/pinch_guard.hpp"
 #include "gtk/scheme_handlers.hpp"
 #include "gtk/single_instance.hpp"
 #include "gtk/site_permissions.hpp"
@@ -72,15 +75,15 @@ void Builder::run(Context context) {
   if (!gtk_init_check(nullptr, nullptr)) fail("running the application failed: cannot open the display");
   install_pinch_guard();
 
-  // Lives until the process ends; the loop below never hands control back.
-  auto* app = new App(std::move(context), std::move(services_));
-  app->instance_ = std::move(instance);
-  app->instance_->on_handed_over([app] {
-    if (!app->windows().empty()) app->windows().front()->bring_forward();
-  });
+  App* app = nullptr;
   try {
+    // Lives until the process ends; the loop below never hands control back.
+    app = new App(std::move(context), std::move(services_));
+    app->instance_ = std::move(instance);
+    app->instance_->on_handed_over([app] {
+      if (!app->windows().empty()) app->windows().front()->bring_forward();
+    });
     set_default_window_icon(app->context().default_window_icon);
-    register_builtin_commands(*app);
     if (menu_) app->set_menu(menu_(*app));
     for (const auto& service : app->services_) service->initialize(*app);
   } catch (const std::exception& e) {
@@ -113,41 +116,56 @@ App::App(Context context, std::vector<std::unique_ptr<Service>> services)
       services_(std::move(services)),
       user_folders_(read_user_folders()),
       folders_(app_folders(user_folders_, context_.config.identifier)),
+      local_origin_(local_origin(context_.config.local_scheme)),
       commands_(std::make_unique<CommandRegistry>([this](std::string_view command, const Caller& caller) {
         return context_.permissions.check(command, caller);
       })) {
   web_context_ = std::make_unique<WebContext>(folders_, [this](WebKitWebContext* engine) {
     register_scheme_handlers(
-        engine, {
+        engine, context_.config.local_scheme, {
                     .local_pages =
                         [this](WebKitURISchemeRequest* request) {
-                          serve_local_bundle(context_.bundle, local_pages_reader_, request);
+                          serve_local_bundle(context_.bundle, site_origin_, request);
                         },
                     .commands =
                         [this](WebKitURISchemeRequest* request) {
-                          handle_command_request(*commands_, request, [this](WebKitWebView* view) {
-                            return window_label_of(*this, view);
-                          });
+                          handle_command_request(
+                              *commands_, request,
+                              [this](WebKitWebView* view) { return window_label_of(*this, view); },
+                              local_origin_);
                         },
                 });
   });
   site_permissions_ = std::make_unique<SitePermissions>(folders_.config / "site_permissions.json", web_context_->get(),
-                                                        [this] { return local_pages_reader_; });
+                                                        [this] { return site_origin_; }, local_origin_);
+  // Read once: a malformed scope fails the start, not a later click.
+  link_scope_ = UrlScope::from_scopes({context_.permissions.scope(LinkOpener::kName)});
+  const std::string& identifier = context_.config.identifier;
+  // Reaches the desktop's notification service when the first notification is shown.
+  notifications_ = std::make_unique<DesktopNotifications>(
+      DesktopNotifications::Identity{context_.config.product_name, identifier, identifier},
+      [this](WebKitWebView* view) {
+        for (const auto& window : windows_)
+          if (window->web_view() == view) window->bring_forward();
+      });
+  downloads_ = std::make_unique<Downloads>(web_context_->get(), *notifications_);
+  color_scheme_ = std::make_unique<ColorScheme>();
+  view_services_ = std::unique_ptr<ViewServices>(new ViewServices{
+      .engine = web_context_->get(),
+      .local_scheme = context_.config.local_scheme,
+      .local_origin = local_origin_,
+      .site_permissions = *site_permissions_,
+      .notifications = *notifications_,
+      .downloads = *downloads_,
+      .link_scope = link_scope_,
+      .desktop_entry = identifier,
+  });
 }
 
 App::~App() = default;
 
-DesktopNotifications& App::notifications() {
-  if (!notifications_) {
-    const std::string& identifier = context_.config.identifier;
-    notifications_ = std::make_unique<DesktopNotifications>(
-        DesktopNotifications::Identity{context_.config.product_name, identifier, identifier},
-        [this](WebKitWebView* view) {
-          for (const auto& window : windows_)
-            if (window->web_view() == view) window->bring_forward();
-        });
-  }
-  return *notifications_;
+WindowHost App::window_host() {
+  return {.views = *view_services_, .destroyed = [this](Window* window) { window_destroyed(window); }};
 }
 
 std::vector<std::string_view> App::service_scripts() const {

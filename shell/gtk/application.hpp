@@ -7,22 +7,26 @@
 #include <vector>
 
 #include "core/context.hpp"
+#include "core/url_scope.hpp"
 #include "core/user_folders.hpp"
 #include "gtk/glib_ptr.hpp"
 #include "gtk/page_events.hpp"
 #include "gtk/service.hpp"
+#include "gtk/view/view_services.hpp"
+#include "gtk/window.hpp"
 
 typedef struct _GMenuModel GMenuModel;
 
 namespace pelto {
 
 class App;
-class Window;
-class WebContext;
+class ColorScheme;
 class CommandRegistry;
+class DesktopNotifications;
+class Downloads;
 class SingleInstance;
 class SitePermissions;
-class DesktopNotifications;
+class WebContext;
 
 using MenuProvider = std::function<GMenuModel*(App&)>;
 using SetupHook = std::function<void(App&)>;
@@ -61,8 +65,10 @@ class App {
   PageEvents& page_events() { return page_events_; }
   // The user's answers to the site's permission requests.
   SitePermissions& site_permissions() { return *site_permissions_; }
-  // The desktop's notification service, reached when a page first shows a notification.
-  DesktopNotifications& notifications();
+  // Addresses that may be handed to the default browser, read once at start.
+  const UrlScope& link_scope() const { return link_scope_; }
+  // What a new window is given: the services its view shares, and how it leaves.
+  WindowHost window_host();
 
   // Page scripts of every service, in registration order.
   std::vector<std::string_view> service_scripts() const;
@@ -72,9 +78,10 @@ class App {
   Window* window(std::string_view label) const;
   const std::vector<std::unique_ptr<Window>>& windows() const { return windows_; }
 
-  // The origin that may read what the local origin serves: that of the first window's start address.
-  const std::string& local_pages_reader() const { return local_pages_reader_; }
-  void set_local_pages_reader(std::string origin) { local_pages_reader_ = std::move(origin); }
+  // The site's origin, that of the first window's start address: the one origin that may read
+  // what the local origin serves, and the one the user is asked about for permissions.
+  const std::string& site_origin() const { return site_origin_; }
+  void set_site_origin(std::string origin) { site_origin_ = std::move(origin); }
 
   // Takes the menu's reference.
   void set_menu(GMenuModel* menu);
@@ -82,7 +89,6 @@ class App {
 
  private:
   friend class Builder;
-  friend class Window;
   void window_destroyed(Window* window);
   void exit();
 
@@ -90,6 +96,7 @@ class App {
   std::vector<std::unique_ptr<Service>> services_;
   UserFolders user_folders_;
   AppFolders folders_;
+  std::string local_origin_;
   std::vector<std::unique_ptr<Window>> windows_;
   // Destroyed windows, kept until the loop is idle: their destroy handler is still running.
   std::vector<std::unique_ptr<Window>> closing_;
@@ -97,10 +104,14 @@ class App {
   std::unique_ptr<CommandRegistry> commands_;
   std::unique_ptr<WebContext> web_context_;
   GObjectPtr<GMenuModel> menu_;
-  std::string local_pages_reader_;
+  std::string site_origin_;
+  UrlScope link_scope_;
   std::unique_ptr<SingleInstance> instance_;
   std::unique_ptr<SitePermissions> site_permissions_;
   std::unique_ptr<DesktopNotifications> notifications_;
+  std::unique_ptr<Downloads> downloads_;
+  std::unique_ptr<ColorScheme> color_scheme_;
+  std::unique_ptr<ViewServices> view_services_;
   bool exiting_ = false;
 };
 

@@ -73,7 +73,7 @@ std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
 }  // namespace
 
 void handle_command_request(const CommandRegistry& commands, WebKitURISchemeRequest* request,
-                            const WindowLabelOf& window_label_of) {
+                            const WindowLabelOf& window_label_of, std::string_view local_origin) {
   // The request.
   const std::string origin = request_origin(request);
   const char* method = webkit_uri_scheme_request_get_http_method(request);
@@ -101,7 +101,7 @@ void handle_command_request(const CommandRegistry& commands, WebKitURISchemeRequ
   caller.window = window_label_of(webkit_uri_scheme_request_get_web_view(request));
   caller.webview = caller.window;
   caller.origin = origin;
-  caller.local = origin == WebContext::local_origin;
+  caller.local = origin == local_origin;
 
   // Its right to the command, judged before anything it sent is read.
   if (auto refusal = commands.judge(command, caller)) {
@@ -184,22 +184,6 @@ void CommandRegistry::run(std::string_view command, const nlohmann::json& args, 
   } catch (const std::exception& e) {
     reply.reject(e.what());
   }
-}
-
-void run_on_worker(std::function<void()> work) {
-  static GThreadPool* pool = [] {
-    return g_thread_pool_new(
-        [](gpointer data, gpointer) {
-          std::unique_ptr<std::function<void()>> job(static_cast<std::function<void()>*>(data));
-          try {
-            (*job)();
-          } catch (const std::exception& e) {
-            g_warning("background command failed: %s", e.what());
-          }
-        },
-        nullptr, 4, FALSE, nullptr);
-  }();
-  g_thread_pool_push(pool, new std::function<void()>(std::move(work)), nullptr);
 }
 
 }  // namespace pelto

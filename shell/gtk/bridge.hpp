@@ -63,10 +63,8 @@ using WindowLabelOf = std::function<std::string(WebKitWebView* view)>;
 
 // Answers one request to the command scheme: a page's POST to <scheme>://localhost/<command> with
 // the arguments as a JSON object.
+// A caller at `local_origin` is one of the program's own pages.
 void handle_command_request(const CommandRegistry& commands, WebKitURISchemeRequest* request,
-                            const WindowLabelOf& window_label_of);
-
-// Runs `work` on a worker thread; its Reply may be settled there.
-void run_on_worker(std::function<void()> work);
+                            const WindowLabelOf& window_label_of, std::string_view local_origin);
 
 }  // namespace pelto

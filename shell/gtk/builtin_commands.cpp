@@ -6,7 +6,7 @@
 
 namespace pelto {
 
-void register_builtin_commands(App& app) {
+void BuiltinCommands::initialize(App& app) {
   // Images and menus that pages make, shared by the families that make, read and close them.
   auto resources = std::make_shared<ResourceTable>();
   register_path_commands(app);

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "gtk/service.hpp"
+
 namespace pelto {
 
-class App;
-
-// Registers the shell's own command families on the application's command registry.
-void register_builtin_commands(App& app);
+// The shell's own command families (paths, events, windows, views, the app, images, menus): what a
+// page may ask of the program through the bridge, each call judged by the permission set.
+class BuiltinCommands : public Service {
+ public:
+  std::string_view name() const override { return "builtin-commands"; }
+  void initialize(App& app) override;
+};
 
 }  // namespace pelto

@@ -9,7 +9,8 @@
 
 #include "core/context_menu_rules.hpp"
 #include "gtk/glib_ptr.hpp"
-#include "gtk/link_opener.hpp"
+#include "core/url_scope.hpp"
+#include "gtk/desktop/desktop_launch.hpp"
 
 namespace pelto {
 namespace {
@@ -77,7 +78,7 @@ WebKitContextMenuItem* own_item(const char* name, const char* label, std::functi
 
 }  // namespace
 
-ContextMenu::ContextMenu(const App& app, WebKitWebView* view) : app_(app), view_(view) {
+ContextMenu::ContextMenu(WebKitWebView* view, const UrlScope& link_scope) : view_(view), link_scope_(link_scope) {
   g_signal_connect(
       view_, "context-menu",
       G_CALLBACK(+[](WebKitWebView* web_view, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit,
@@ -97,8 +98,8 @@ ContextMenu::ContextMenu(const App& app, WebKitWebView* view) : app_(app), view_
             webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : nullptr;
         if (link && offers_open_in_browser(link, page)) {
           webkit_context_menu_append(menu, own_item("open-link-in-browser", "Open Link in _Browser",
-                                                    [app = &self->app_, url = std::string(link)] {
-                                                      open_in_default_browser(*app, url);
+                                                    [scope = &self->link_scope_, url = std::string(link)] {
+                                                      if (!scope->check(url, std::nullopt)) open_in_default_browser(url);
                                                     }));
         }
         webkit_context_menu_append(menu, own_item("copy-page-address", "Copy Pa_ge Address", [page] {

@@ -17,13 +17,4 @@ class LinkOpener : public Service {
   std::string_view page_script() const override;
 };
 
-// Hands `url` to the default handler, away from the main thread, when the opener's URL scope
-// allows it. Only for a choice the user made in the program's own menus: no page reaches this.
-void open_in_default_browser(const App& app, std::string url);
-
-// Opens a file the user chose in the program's own UI with its default program, or shows it
-// selected in its folder, away from the main thread.
-void open_file_with_default_handler(std::string path);
-void show_file_in_folder(std::string path);
-
 }  // namespace pelto

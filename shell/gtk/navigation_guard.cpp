@@ -6,7 +6,8 @@
 
 namespace pelto {
 
-NavigationGuard::NavigationGuard(WebKitWebView* view) : view_(view) {
+NavigationGuard::NavigationGuard(WebKitWebView* view, std::string local_scheme)
+    : view_(view), local_scheme_(std::move(local_scheme)) {
   g_signal_connect(
       view_, "decide-policy",
       G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -28,7 +29,7 @@ NavigationGuard::NavigationGuard(WebKitWebView* view) : view_(view) {
         // A page's navigation, of its own frame or of one inside it, and a redirect on its way, is
         // judged by the main document the view shows: the view's address already names the target
         // of a redirect.
-        if (navigation_allowed(target, source, self->shown_)) return FALSE;
+        if (navigation_allowed(target, source, self->shown_, self->local_scheme_)) return FALSE;
         webkit_policy_decision_ignore(decision);
         return TRUE;
       }),

@@ -13,7 +13,8 @@ namespace pelto {
 // where it was.
 class NavigationGuard {
  public:
-  explicit NavigationGuard(WebKitWebView* view);
+  // `local_scheme` is the scheme of the program's local pages.
+  NavigationGuard(WebKitWebView* view, std::string local_scheme);
   ~NavigationGuard();
   NavigationGuard(const NavigationGuard&) = delete;
   NavigationGuard& operator=(const NavigationGuard&) = delete;
@@ -23,6 +24,7 @@ class NavigationGuard {
 
  private:
   WebKitWebView* view_;
+  std::string local_scheme_;
   std::optional<std::string> program_load_;
   std::string shown_;  // the address of the main document last committed
 };

@@ -11,7 +11,7 @@ namespace {
 
 enum Response { allow = 1, dont_allow = 2 };
 
-// "m.quenlo.com" for "https://m.quenlo.com": the name a person knows the site by.
+// "m.example.com" for "https://m.example.com": the name a person knows the site by.
 std::string site_name(const std::string& origin) {
   const auto authority = origin.find("://");
   return authority == std::string::npos ? origin : origin.substr(authority + 3);
@@ -33,8 +33,8 @@ std::optional<SitePermission> requested_permission(WebKitPermissionRequest* requ
   return std::nullopt;
 }
 
-PermissionPrompt::PermissionPrompt(WebKitWebView* view, GtkWindow* parent, SitePermissions& permissions)
-    : view_(view), parent_(parent), permissions_(permissions) {
+PermissionPrompt::PermissionPrompt(WebKitWebView* view, SitePermissions& permissions)
+    : view_(view), permissions_(permissions) {
   g_signal_connect(view_, "permission-request",
                    G_CALLBACK(+[](WebKitWebView*, WebKitPermissionRequest* request, PermissionPrompt* self) {
                      return self->on_request(request) ? TRUE : FALSE;
@@ -76,7 +76,8 @@ void PermissionPrompt::show_next() {
   if (pending_.empty()) return;
   const Pending& next = pending_.front();
   const std::string name = site_name(next.origin);
-  dialog_ = gtk_message_dialog_new(parent_, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+  GtkWidget* parent = gtk_widget_get_toplevel(GTK_WIDGET(view_));
+  dialog_ = gtk_message_dialog_new(GTK_IS_WINDOW(parent) ? GTK_WINDOW(parent) : nullptr, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                    GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "Allow “%s” to %s?", name.c_str(),
                                    std::string(permission_purpose(next.permission)).c_str());
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog_),

@@ -8,7 +8,6 @@
 #include "gtk/glib_ptr.hpp"
 
 typedef struct _GtkWidget GtkWidget;
-typedef struct _GtkWindow GtkWindow;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitPermissionRequest WebKitPermissionRequest;
 
@@ -22,7 +21,7 @@ class SitePermissions;
 // (closed dialog, the page navigates, the window goes) is refused and not remembered.
 class PermissionPrompt {
  public:
-  PermissionPrompt(WebKitWebView* view, GtkWindow* parent, SitePermissions& permissions);
+  PermissionPrompt(WebKitWebView* view, SitePermissions& permissions);
   ~PermissionPrompt();
   PermissionPrompt(const PermissionPrompt&) = delete;
   PermissionPrompt& operator=(const PermissionPrompt&) = delete;
@@ -40,7 +39,6 @@ class PermissionPrompt {
   void drop_all();
 
   WebKitWebView* view_;
-  GtkWindow* parent_;
   SitePermissions& permissions_;
   std::deque<Pending> pending_;
   GtkWidget* dialog_ = nullptr;  // asks about pending_.front()

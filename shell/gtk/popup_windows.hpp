@@ -1,12 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "gtk/glib_ptr.hpp"
-#include "gtk/navigation_guard.hpp"
 
-typedef struct _GtkWindow GtkWindow;
+typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;
 
 namespace pelto {
@@ -18,7 +18,15 @@ namespace pelto {
 // Links the user clicks never land here: those stay in the window they were clicked in.
 class PopupWindows {
  public:
-  PopupWindows(WebKitWebView* main_view, GtkWindow* main_window);
+  // A popup's view in the frame that gives it its behaviours.
+  struct Frame {
+    std::shared_ptr<void> owner;  // kept while the popup is open
+    GtkWidget* widget;            // what the popup window holds
+  };
+  using MakeFrame = std::function<Frame(WebKitWebView* popup_view)>;
+
+  // A popup that asks for no size gets `default_width` × `default_height` (logical pixels).
+  PopupWindows(WebKitWebView* main_view, int default_width, int default_height, MakeFrame make_frame);
   ~PopupWindows();
   PopupWindows(const PopupWindows&) = delete;
   PopupWindows& operator=(const PopupWindows&) = delete;
@@ -27,14 +35,16 @@ class PopupWindows {
   void watch(WebKitWebView* view);
 
  private:
+  GtkWidget* frame_of(WebKitWebView* popup_view) const;
   void forget(WebKitWebView* popup_view);
 
   WebKitWebView* main_view_;
-  GtkWindow* main_window_;
+  int default_width_;
+  int default_height_;
+  MakeFrame make_frame_;
   struct Popup {
     GObjectPtr<WebKitWebView> view;
-    // The main view's navigation rules hold in popups too.
-    std::unique_ptr<NavigationGuard> guard;
+    Frame frame;
   };
   // Open popups, so that none can call back into this object once it is gone.
   std::vector<Popup> popups_;

@@ -3,7 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include "gtk/scheme_response.hpp"
-#include "gtk/web_context.hpp"
+#include "core/scheme_names.hpp"
 
 namespace pelto {
 namespace {
@@ -17,10 +17,10 @@ void register_scheme(WebKitWebContext* context, const char* scheme, SchemeHandle
 
 }  // namespace
 
-void register_scheme_handlers(WebKitWebContext* context, SchemeHandlers handlers) {
-  register_scheme(context, WebContext::local_scheme, std::move(handlers.local_pages));
-  register_scheme(context, WebContext::bridge_scheme, std::move(handlers.commands));
-  register_scheme(context, WebContext::file_scheme, [](WebKitURISchemeRequest* request) {
+void register_scheme_handlers(WebKitWebContext* context, const std::string& local_scheme, SchemeHandlers handlers) {
+  register_scheme(context, local_scheme.c_str(), std::move(handlers.local_pages));
+  register_scheme(context, kBridgeScheme, std::move(handlers.commands));
+  register_scheme(context, kFileScheme, [](WebKitURISchemeRequest* request) {
     finish_request(request, 403, "access to this path is not allowed", "text/plain",
                    {{"Access-Control-Allow-Origin", "*"}});
   });
@@ -28,7 +28,7 @@ void register_scheme_handlers(WebKitWebContext* context, SchemeHandlers handlers
   // Secure, so that https pages may reach them without mixed-content blocking; CORS-enabled, so
   // that cross-origin fetches get an answer the page can read.
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  for (const char* scheme : {WebContext::local_scheme, WebContext::bridge_scheme, WebContext::file_scheme}) {
+  for (const char* scheme : {local_scheme.c_str(), kBridgeScheme, kFileScheme}) {
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
   }

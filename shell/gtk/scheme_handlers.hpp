@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
@@ -14,8 +15,8 @@ struct SchemeHandlers {
   SchemeHandler commands;     // the command bridge
 };
 
-// Registers the program's schemes on the engine session: the local origin, the command bridge and
-// the file scheme, which refuses every request.
-void register_scheme_handlers(WebKitWebContext* context, SchemeHandlers handlers);
+// Registers the program's schemes on the engine session: the local origin (`local_scheme`), the
+// command bridge and the file scheme, which refuses every request.
+void register_scheme_handlers(WebKitWebContext* context, const std::string& local_scheme, SchemeHandlers handlers);
 
 }  // namespace pelto

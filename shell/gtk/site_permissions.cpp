@@ -20,8 +20,11 @@ struct OriginList {
 }  // namespace
 
 SitePermissions::SitePermissions(std::filesystem::path file, WebKitWebContext* engine,
-                                 std::function<std::string()> site_origin)
-    : file_(std::move(file)), engine_(engine), site_origin_(std::move(site_origin)) {
+                                 std::function<std::string()> site_origin, std::string local_origin)
+    : file_(std::move(file)),
+      engine_(engine),
+      site_origin_(std::move(site_origin)),
+      local_origin_(std::move(local_origin)) {
   // The engine asks each time a page process starts.
   g_signal_connect(engine_, "initialize-notification-permissions",
                    G_CALLBACK(+[](WebKitWebContext*, SitePermissions* self) { self->tell_engine_about_notifications(); }),
@@ -36,7 +39,7 @@ const PermissionAnswers& SitePermissions::answers() {
 }
 
 PermissionVerdict SitePermissions::judge(const std::string& requester, SitePermission permission) {
-  return judge_permission_request(requester, site_origin_(), WebContext::local_origin, answers(), permission);
+  return judge_permission_request(requester, site_origin_(), local_origin_, answers(), permission);
 }
 
 void SitePermissions::remember(const std::string& origin, SitePermission permission, bool allowed) {

@@ -17,7 +17,9 @@ namespace pelto {
 class SitePermissions {
  public:
   // `site_origin` gives the origin of the main window's start address when asked.
-  SitePermissions(std::filesystem::path file, WebKitWebContext* engine, std::function<std::string()> site_origin);
+  // `local_origin`, the program's own pages, is never asked about.
+  SitePermissions(std::filesystem::path file, WebKitWebContext* engine, std::function<std::string()> site_origin,
+                  std::string local_origin);
   ~SitePermissions();
   SitePermissions(const SitePermissions&) = delete;
   SitePermissions& operator=(const SitePermissions&) = delete;
@@ -35,6 +37,7 @@ class SitePermissions {
   std::filesystem::path file_;
   WebKitWebContext* engine_;
   std::function<std::string()> site_origin_;
+  std::string local_origin_;
   std::optional<PermissionAnswers> answers_;
 };
 

@@ -25,8 +25,8 @@ std::string capitalized(std::string_view purpose) {
 
 }  // namespace
 
-SitePermissionsDialog::SitePermissionsDialog(WebKitWebView* view, GtkWindow* parent, SitePermissions& permissions)
-    : view_(view), parent_(parent), permissions_(permissions) {
+SitePermissionsDialog::SitePermissionsDialog(WebKitWebView* view, SitePermissions& permissions)
+    : view_(view), permissions_(permissions) {
   action_ = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new("site-permissions", nullptr));
   g_signal_connect(action_.get(), "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, SitePermissionsDialog* self) {
                      self->open();
@@ -54,8 +54,9 @@ SitePermissionsDialog::~SitePermissionsDialog() {
 
 void SitePermissionsDialog::open() {
   if (!dialog_) {
+    GtkWidget* parent = gtk_widget_get_toplevel(GTK_WIDGET(view_));
     dialog_ = gtk_dialog_new_with_buttons(
-        "Site Permissions", parent_, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        "Site Permissions", GTK_IS_WINDOW(parent) ? GTK_WINDOW(parent) : nullptr, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
         "_Close", GTK_RESPONSE_CLOSE, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog_), GTK_RESPONSE_CLOSE);
     gtk_window_set_default_size(GTK_WINDOW(dialog_), 380, -1);

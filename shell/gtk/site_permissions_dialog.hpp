@@ -3,7 +3,6 @@
 #include "gtk/glib_ptr.hpp"
 
 typedef struct _GtkWidget GtkWidget;
-typedef struct _GtkWindow GtkWindow;
 typedef struct _GSimpleAction GSimpleAction;
 typedef struct _WebKitWebView WebKitWebView;
 
@@ -16,7 +15,7 @@ class SitePermissions;
 // next time). Built when first opened.
 class SitePermissionsDialog {
  public:
-  SitePermissionsDialog(WebKitWebView* view, GtkWindow* parent, SitePermissions& permissions);
+  SitePermissionsDialog(WebKitWebView* view, SitePermissions& permissions);
   ~SitePermissionsDialog();
   SitePermissionsDialog(const SitePermissionsDialog&) = delete;
   SitePermissionsDialog& operator=(const SitePermissionsDialog&) = delete;
@@ -27,7 +26,6 @@ class SitePermissionsDialog {
   void fill();
 
   WebKitWebView* view_;
-  GtkWindow* parent_;
   SitePermissions& permissions_;
   GObjectPtr<GSimpleAction> action_;
   GtkWidget* dialog_ = nullptr;

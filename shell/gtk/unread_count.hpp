@@ -6,18 +6,18 @@
 #include "gtk/glib_ptr.hpp"
 
 typedef struct _GDBusConnection GDBusConnection;
-typedef struct _GtkWindow GtkWindow;
+typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;
 
 namespace pelto {
 
-// Publishes the unread count that the page shows in its title ("(3) Quenlo") on the desktop's
+// Publishes the unread count that the page shows in its title ("(3) Inbox") on the desktop's
 // launcher, through the launcher-entry signal that docks and task bars read for the desktop
 // entry, hidden at 0; and asks for attention when the count rises while the window is in the
 // background. The window's own title is left alone.
 class UnreadCount {
  public:
-  UnreadCount(WebKitWebView* view, GtkWindow* window, std::string desktop_entry);
+  UnreadCount(WebKitWebView* view, std::string desktop_entry);
   ~UnreadCount();
   UnreadCount(const UnreadCount&) = delete;
   UnreadCount& operator=(const UnreadCount&) = delete;
@@ -25,10 +25,13 @@ class UnreadCount {
  private:
   void on_title_changed();
   void publish(std::uint32_t count);
+  void mark_window(bool urgent);
 
   WebKitWebView* view_;
-  GtkWindow* window_;
+  // The window marked as asking for attention, until it has the focus again.
+  GObjectPtr<GtkWidget> marked_;
   std::string app_uri_;
+  std::string object_path_;
   std::uint32_t count_ = 0;
   GObjectPtr<GDBusConnection> bus_;
   bool bus_tried_ = false;

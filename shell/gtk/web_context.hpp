@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include "core/scheme_names.hpp"
 #include "core/user_folders.hpp"
 #include "gtk/glib_ptr.hpp"
 
@@ -14,10 +13,6 @@ namespace pelto {
 // process sandbox and the program's own URI schemes.
 class WebContext {
  public:
-  static constexpr const char* local_scheme = kLocalScheme;
-  static constexpr const char* local_origin = kLocalOrigin;
-  static constexpr const char* bridge_scheme = kBridgeScheme;
-  static constexpr const char* file_scheme = kFileScheme;
 
   using SchemeRegistration = std::function<void(WebKitWebContext*)>;
 

@@ -3,13 +3,23 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cmath>
 #include <memory>
 
+#include "gtk/browser_keys.hpp"
+#include "gtk/context_menu.hpp"
+#include "gtk/desktop/downloads.hpp"
+#include "gtk/desktop_notifications.hpp"
+#include "gtk/find_bar.hpp"
 #include "gtk/navigation_guard.hpp"
 #include "gtk/page_recovery.hpp"
+#include "gtk/permission_prompt.hpp"
+#include "gtk/popup_windows.hpp"
 #include "gtk/sign_in_prompt.hpp"
+#include "gtk/site_permissions_dialog.hpp"
+#include "gtk/unread_count.hpp"
 #include "gtk/unresponsive_bar.hpp"
-#include "gtk/web_context.hpp"
+#include "gtk/view/download_shelf.hpp"
 
 namespace pelto {
 namespace {
@@ -46,44 +56,148 @@ std::vector<std::string> dropped_paths(GtkSelectionData* data) {
   return paths;
 }
 
+int logical(double value) { return static_cast<int>(std::lround(value)); }
+
 }  // namespace
 
-WebView::WebView(WebKitWebContext* context, const WindowDescription& d, const std::vector<std::string>& scripts,
-                 EventListener listener)
-    : listener_(std::move(listener)) {
+WebView::WebView(ViewServices& services, const WindowDescription& d, const std::vector<std::string>& scripts,
+                 EventListener listener, WindowActions window_actions)
+    : services_(services), listener_(std::move(listener)), window_actions_(std::move(window_actions)) {
   // The engine blocks sound that plays without a click unless the view's policies allow it.
   auto policies = GObjectPtr<WebKitWebsitePolicies>::adopt(
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
   view_ = GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", services.engine, "user-content-manager",
                    page_scripts(scripts).get(), "settings", view_settings(d).get(), "website-policies",
                    policies.get(), "is-ephemeral", d.incognito, nullptr)));
   if (d.transparent) {
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_.get(), &clear);
   }
+  build_frame();
+  attach_common_behaviours();
 
-  frame_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_pack_end(GTK_BOX(frame_), GTK_WIDGET(view_.get()), TRUE, TRUE, 0);
-  gtk_widget_show(GTK_WIDGET(view_.get()));
-
-  navigation_guard_ = std::make_unique<NavigationGuard>(view_.get());
   recovery_ = std::make_unique<PageRecovery>(view_.get());
   unresponsive_bar_ = std::make_unique<UnresponsiveBar>(view_.get(), [this](GtkWidget* bar) {
-    gtk_box_pack_start(GTK_BOX(frame_), bar, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(top_bars_), bar, FALSE, FALSE, 0);
   });
-  sign_in_prompt_ = std::make_unique<SignInPrompt>(view_.get());
+  permission_prompt_ = std::make_unique<PermissionPrompt>(view_.get(), services.site_permissions);
+  site_permissions_dialog_ = std::make_unique<SitePermissionsDialog>(view_.get(), services.site_permissions);
+  popups_ = std::make_unique<PopupWindows>(
+      view_.get(), logical(d.width), logical(d.height), [&services](WebKitWebView* popup_view) {
+        auto frame = std::make_shared<WebView>(services, popup_view);
+        return PopupWindows::Frame{frame, frame->widget()};
+      });
+  unread_count_ = std::make_unique<UnreadCount>(view_.get(), services.desktop_entry);
   if (d.drag_drop_enabled) take_over_file_drops();
 }
 
-WebView::~WebView() { g_signal_handlers_disconnect_by_data(view_.get(), this); }
+WebView::WebView(ViewServices& services, WebKitWebView* popup_view)
+    : services_(services), view_(GObjectPtr<WebKitWebView>::ref(popup_view)) {
+  build_frame();
+  attach_common_behaviours();
+}
 
-GtkWidget* WebView::widget() const { return frame_; }
+WebView::~WebView() {
+  g_signal_handlers_disconnect_by_data(view_.get(), this);
+  if (frame_) g_signal_handlers_disconnect_by_data(frame_, this);
+  window_destroyed();
+  find_bar_.reset();
+  shelf_.reset();
+}
+
+void WebView::build_frame() {
+  frame_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  top_bars_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  bottom_bars_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(frame_), top_bars_, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(frame_), GTK_WIDGET(view_.get()), TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(frame_), bottom_bars_, FALSE, FALSE, 0);
+  gtk_widget_show_all(frame_);
+  // Destroyed with its window: nothing may show a dialog over that window or mark it any more.
+  g_signal_connect_swapped(frame_, "destroy", G_CALLBACK(+[](WebView* self) {
+                             g_signal_handlers_disconnect_by_data(self->frame_, self);
+                             self->frame_ = self->top_bars_ = self->bottom_bars_ = nullptr;
+                             self->window_destroyed();
+                           }),
+                           this);
+}
+
+void WebView::attach_common_behaviours() {
+  navigation_guard_ = std::make_unique<NavigationGuard>(view_.get(), services_.local_scheme);
+  sign_in_prompt_ = std::make_unique<SignInPrompt>(view_.get());
+  browser_keys_ =
+      std::make_unique<BrowserKeys>(view_.get(), [this](BrowserAction action) { carry_out(action); });
+  context_menu_ = std::make_unique<ContextMenu>(view_.get(), services_.link_scope);
+  services_.downloads.attach(view_.get(), {
+                                              .changed = [this](Download& download) { shelf().show(download); },
+                                              .seen =
+                                                  [this] {
+                                                    GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view_.get()));
+                                                    return GTK_IS_WINDOW(window) && gtk_window_is_active(GTK_WINDOW(window));
+                                                  },
+                                          });
+  downloads_attached_ = true;
+  g_signal_connect(view_.get(), "show-notification",
+                   G_CALLBACK(+[](WebKitWebView* view, WebKitNotification* notification, WebView* self) {
+                     return self->services_.notifications.show(view, notification) ? TRUE : FALSE;
+                   }),
+                   this);
+}
+
+void WebView::window_destroyed() {
+  // What is still arriving stops with the window, and leaves no partial file.
+  if (downloads_attached_) services_.downloads.detach(view_.get());
+  downloads_attached_ = false;
+  unread_count_.reset();
+  popups_.reset();
+  site_permissions_dialog_.reset();
+  permission_prompt_.reset();
+}
+
+DownloadShelf& WebView::shelf() {
+  if (!shelf_) {
+    shelf_ = std::make_unique<DownloadShelf>([this](const Download& download) { services_.downloads.dismiss(download); });
+    gtk_box_pack_end(GTK_BOX(bottom_bars_), shelf_->widget(), FALSE, FALSE, 0);
+  }
+  return *shelf_;
+}
+
+void WebView::carry_out(BrowserAction action) {
+  switch (action) {
+    case BrowserAction::find:
+      find();
+      return;
+    case BrowserAction::find_next:
+    case BrowserAction::find_previous:
+      if (!find_bar_ || !find_bar_->is_open()) return find();
+      action == BrowserAction::find_next ? find_bar_->next() : find_bar_->previous();
+      return;
+    case BrowserAction::print:
+      print();
+      return;
+    default:
+      if (window_actions_) window_actions_(action);
+      return;
+  }
+}
+
+void WebView::find() {
+  if (!frame_) return;
+  if (!find_bar_) find_bar_ = std::make_unique<FindBar>(GTK_BOX(top_bars_), view_.get());
+  find_bar_->open();
+}
+
+void WebView::print() {
+  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view_.get()));
+  auto operation = GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(view_.get()));
+  webkit_print_operation_run_dialog(operation.get(), GTK_IS_WINDOW(window) ? GTK_WINDOW(window) : nullptr);
+}
 
 void WebView::load(const std::string& address) {
   std::string uri = address;
   if (!g_uri_peek_scheme(address.c_str()))
-    uri = std::string(WebContext::local_origin) + (address.starts_with('/') ? "" : "/") + address;
+    uri = services_.local_origin + (address.starts_with('/') ? "" : "/") + address;
   navigation_guard_->expect_program_load(uri);
   webkit_web_view_load_uri(view_.get(), uri.c_str());
 }

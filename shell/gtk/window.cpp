@@ -9,18 +9,7 @@
 #include <gdk/gdkx.h>
 #endif
 
-#include "gtk/application.hpp"
-#include "gtk/browser_keys.hpp"
-#include "gtk/color_scheme.hpp"
-#include "gtk/context_menu.hpp"
-#include "gtk/desktop_notifications.hpp"
-#include "gtk/downloads.hpp"
-#include "gtk/find_bar.hpp"
-#include "gtk/permission_prompt.hpp"
-#include "gtk/popup_windows.hpp"
-#include "gtk/site_permissions_dialog.hpp"
-#include "gtk/unread_count.hpp"
-#include "gtk/web_context.hpp"
+#include "gtk/glib_ptr.hpp"
 #include "gtk/web_view.hpp"
 
 namespace pelto {
@@ -57,13 +46,14 @@ MonitorInfo describe(GdkMonitor* monitor) {
 
 }  // namespace
 
-Window::Window(App& app, const WindowDescription& d, std::vector<std::string> initialization_scripts)
-    : app_(app),
+Window::Window(WindowHost host, const WindowDescription& d, std::vector<std::string> initialization_scripts)
+    : host_(std::move(host)),
       description_(d),
       label_(d.label),
       size_limits_(logical(d.max_width), logical(d.max_height)) {
-  view_ = std::make_unique<WebView>(app.web_context().get(), d, initialization_scripts,
-                                    [this](const WindowEvent& event) { dispatch(event); });
+  view_ = std::make_unique<WebView>(
+      host_.views, d, initialization_scripts, [this](const WindowEvent& event) { dispatch(event); },
+      [this](BrowserAction action) { view_asks(action); });
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* w = GTK_WINDOW(window_);
@@ -82,16 +72,7 @@ Window::Window(App& app, const WindowDescription& d, std::vector<std::string> in
   if (d.maximized) gtk_window_maximize(w);
   if (d.fullscreen) gtk_window_fullscreen(w);
 
-  layout_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_pack_start(GTK_BOX(layout_), view_->widget(), TRUE, TRUE, 0);
-  gtk_container_add(GTK_CONTAINER(window_), layout_);
-  gtk_widget_show(view_->widget());
-  gtk_widget_show(layout_);
-  browser_keys_ =
-      std::make_unique<BrowserKeys>(view_->get(), [this](BrowserAction action) { carry_out(action); });
-  context_menu_ = std::make_unique<ContextMenu>(app, view_->get());
-  downloads_ = std::make_unique<Downloads>(GTK_BOX(layout_), view_->get(), [this] { return focused_; });
-  color_scheme_ = std::make_unique<ColorScheme>();
+  gtk_container_add(GTK_CONTAINER(window_), view_->widget());
   if (!d.transparent) {
     paint_background_for_theme();
     g_signal_connect_swapped(gtk_settings_get_default(), "notify::gtk-application-prefer-dark-theme",
@@ -105,7 +86,6 @@ Window::Window(App& app, const WindowDescription& d, std::vector<std::string> in
                      this);
   }
   connect_signals();
-  attach_site_behaviours();
 
   view_->load(d.url);
   if (d.visible) show();
@@ -113,19 +93,14 @@ Window::Window(App& app, const WindowDescription& d, std::vector<std::string> in
 
 Window::~Window() {
   if (limits_fallback_) g_source_remove(limits_fallback_);
-  find_bar_.reset();
-  downloads_.reset();
-  context_menu_.reset();
-  browser_keys_.reset();
   g_signal_handlers_disconnect_by_data(view_->get(), this);
   g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), this);
-  color_scheme_.reset();
   if (window_) {
     // Nothing may call back into this object while, or after, it goes.
     g_signal_handlers_disconnect_by_data(window_, this);
-    detach_site_behaviours();
     gtk_widget_destroy(window_);
   }
+  view_.reset();
 }
 
 GtkWindow* Window::gtk_window() const { return GTK_WINDOW(window_); }
@@ -215,57 +190,17 @@ void Window::connect_signals() {
                    }),
                    this);
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, Window* self) {
-                     self->detach_site_behaviours();
                      self->window_ = nullptr;
                      // Off the open windows first, so that no listener reaches this one through the app.
-                     self->app_.window_destroyed(self);
+                     self->host_.destroyed(self);
                      self->dispatch(window_event::Destroyed{});
                    }),
                    this);
 }
 
-void Window::attach_site_behaviours() {
-  GtkWindow* w = GTK_WINDOW(window_);
-  permission_prompt_ = std::make_unique<PermissionPrompt>(view_->get(), w, app_.site_permissions());
-  popups_ = std::make_unique<PopupWindows>(view_->get(), w);
-  site_permissions_dialog_ = std::make_unique<SitePermissionsDialog>(view_->get(), w, app_.site_permissions());
-  unread_count_ = std::make_unique<UnreadCount>(view_->get(), w, app_.context().config.identifier);
-  g_signal_connect(view_->get(), "show-notification",
-                   G_CALLBACK(+[](WebKitWebView* view, WebKitNotification* notification, Window* self) {
-                     return self->app_.notifications().show(view, notification) ? TRUE : FALSE;
-                   }),
-                   this);
-}
-
-void Window::detach_site_behaviours() {
-  g_signal_handlers_disconnect_by_data(view_->get(), this);
-  unread_count_.reset();
-  site_permissions_dialog_.reset();
-  popups_.reset();
-  permission_prompt_.reset();
-}
-
-void Window::carry_out(BrowserAction action) {
-  switch (action) {
-    case BrowserAction::find:
-      if (!find_bar_) find_bar_ = std::make_unique<FindBar>(GTK_BOX(layout_), view_->get());
-      find_bar_->open();
-      return;
-    case BrowserAction::find_next:
-    case BrowserAction::find_previous:
-      if (!find_bar_ || !find_bar_->is_open()) return carry_out(BrowserAction::find);
-      action == BrowserAction::find_next ? find_bar_->next() : find_bar_->previous();
-      return;
-    case BrowserAction::print:
-      print();
-      return;
-    case BrowserAction::toggle_fullscreen:
-      // The page's own full screen is left by Escape, which the engine handles.
-      if (!page_fullscreen_) set_fullscreen(!is_fullscreen());
-      return;
-    default:
-      return;
-  }
+void Window::view_asks(BrowserAction action) {
+  // The page's own full screen is left by Escape, which the engine handles.
+  if (action == BrowserAction::toggle_fullscreen && !page_fullscreen_) set_fullscreen(!is_fullscreen());
 }
 
 // What shows until the first page is committed: on a dark desktop not a white flash. After
@@ -274,11 +209,6 @@ void Window::paint_background_for_theme() {
   GdkRGBA color{1, 1, 1, 1};
   if (!first_page_committed_ && theme() == "dark") color = {0x24 / 255.0, 0x24 / 255.0, 0x24 / 255.0, 1};
   webkit_web_view_set_background_color(view_->get(), &color);
-}
-
-void Window::print() {
-  auto operation = GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(view_->get()));
-  webkit_print_operation_run_dialog(operation.get(), GTK_WINDOW(window_));
 }
 
 void Window::on_state_changed(unsigned state) {

@@ -11,6 +11,7 @@
 #include "core/size_limit_gate.hpp"
 #include "core/window_description.hpp"
 #include "core/window_event.hpp"
+#include "gtk/view/view_services.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GtkWindow GtkWindow;
@@ -18,17 +19,15 @@ typedef struct _WebKitWebView WebKitWebView;
 
 namespace pelto {
 
-class App;
-class BrowserKeys;
-class ColorScheme;
-class ContextMenu;
-class Downloads;
-class FindBar;
+class Window;
 class WebView;
-class PermissionPrompt;
-class PopupWindows;
-class SitePermissionsDialog;
-class UnreadCount;
+
+// What a window needs from the application that holds it.
+struct WindowHost {
+  ViewServices& views;
+  // The window was destroyed: it is no longer open.
+  std::function<void(Window*)> destroyed;
+};
 
 struct MonitorInfo {
   std::string name;
@@ -43,7 +42,7 @@ class Window {
  public:
   using EventListener = std::function<void(const WindowEvent&)>;
 
-  Window(App& app, const WindowDescription& description, std::vector<std::string> initialization_scripts);
+  Window(WindowHost host, const WindowDescription& description, std::vector<std::string> initialization_scripts);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -113,29 +112,15 @@ class Window {
   void on_state_changed(unsigned state);
   void report_geometry();
   void connect_signals();
-  // What the window does for its site beyond showing it: permission prompts, popups, the unread
-  // count, desktop notifications. Dropped while the GTK window still exists.
-  void attach_site_behaviours();
-  void detach_site_behaviours();
-  void carry_out(BrowserAction action);
-  void print();
+  // What the view's keys ask of the window.
+  void view_asks(BrowserAction action);
   void paint_background_for_theme();
 
-  App& app_;
+  WindowHost host_;
   WindowDescription description_;
   std::string label_;
   GtkWidget* window_ = nullptr;  // owned by GTK's list of toplevels until destroyed
-  GtkWidget* layout_ = nullptr;  // bars above and below the view
   std::unique_ptr<WebView> view_;
-  std::unique_ptr<PermissionPrompt> permission_prompt_;
-  std::unique_ptr<PopupWindows> popups_;
-  std::unique_ptr<SitePermissionsDialog> site_permissions_dialog_;
-  std::unique_ptr<UnreadCount> unread_count_;
-  std::unique_ptr<BrowserKeys> browser_keys_;
-  std::unique_ptr<ContextMenu> context_menu_;
-  std::unique_ptr<Downloads> downloads_;
-  std::unique_ptr<ColorScheme> color_scheme_;
-  std::unique_ptr<FindBar> find_bar_;  // created on first use
   bool page_fullscreen_ = false;
   bool first_page_committed_ = false;
   std::vector<EventListener> listeners_;

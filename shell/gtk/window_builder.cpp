@@ -26,8 +26,8 @@ Window& WindowBuilder::build() {
   std::vector<std::string> scripts{std::string(scripts::bridge())};
   for (auto script : app_.service_scripts()) scripts.emplace_back(script);
   for (auto& script : scripts_) scripts.push_back(std::move(script));
-  if (app_.windows().empty()) app_.set_local_pages_reader(url_origin(description_.url));
-  return app_.adopt_window(std::make_unique<Window>(app_, description_, std::move(scripts)));
+  if (app_.windows().empty()) app_.set_site_origin(url_origin(description_.url));
+  return app_.adopt_window(std::make_unique<Window>(app_.window_host(), description_, std::move(scripts)));
 }
 
 }  // namespace pelto

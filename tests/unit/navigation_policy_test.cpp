@@ -36,7 +36,7 @@ TEST(NavigationPolicy, OnlyTheProgramAndLocalPagesReachTheLocalOrigin) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.target) + " from " + c.initiator);
-    EXPECT_EQ(pelto::navigation_allowed(c.target, c.source, c.initiator), c.allowed);
+    EXPECT_EQ(pelto::navigation_allowed(c.target, c.source, c.initiator, "quenlo"), c.allowed);
   }
 }
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/reveal.hpp"
+
+namespace pelto {
+
+// Hands addresses and files to the desktop's own programs. Each takes its argument as one
+// argument of the program it starts: no shell ever sees it.
+
+// What went wrong, for the caller to pass on; nothing on success.
+using LaunchFailure = std::optional<std::string>;
+
+// These block (on the session bus or a program's start): call them from a worker.
+// The handler registered for the URI's scheme (or content type, for file URIs) in the user's settings.
+LaunchFailure launch_default_handler(const std::string& uri);
+// A named program with `url` as its only argument, looked up in PATH unless it names a path.
+LaunchFailure launch_program(std::string program, std::string url);
+// Asks the desktop's file manager to select the item; without one, opens its folder.
+void show_in_folder(const RevealTarget& target);
+
+// The same for a choice the user made in the program's own UI, away from the main thread. The
+// caller has already judged `url`.
+void open_in_default_browser(std::string url);
+void open_file_with_default_handler(std::string path);
+void show_file_in_folder(std::string path);
+
+}  // namespace pelto

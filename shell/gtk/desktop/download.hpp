@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "gtk/glib_ptr.hpp"
+
+typedef struct _WebKitDownload WebKitDownload;
+
+namespace pelto {
+
+// One download from its start to its end: it is written to a partial file under a safe name that
+// replaces no file in `folder`, and moved to its final name when complete; on failure, cancelling
+// or a body cut short the partial file goes. Whoever shows it listens for changes.
+class Download {
+ public:
+  enum class State { arriving, saved, failed };
+
+  Download(WebKitDownload* download, std::string folder);
+  ~Download();
+  Download(const Download&) = delete;
+  Download& operator=(const Download&) = delete;
+
+  WebKitDownload* engine_download() const { return download_.get(); }
+  State state() const { return state_; }
+  // The safe name before numbering; empty until the engine asked where to save.
+  const std::string& name() const { return name_; }
+  // What the user reads about it: its name, the final name once saved, or why it ended.
+  const std::string& text() const { return text_; }
+  double progress() const;
+  // The finished file; empty unless saved.
+  const std::string& path() const { return path_; }
+
+  void cancel();
+  // Stops it if still arriving, with its partial file; nothing is told any more.
+  void abandon();
+
+  // Called on every change: a destination chosen, progress, the end.
+  void on_change(std::function<void()> listener) { listener_ = std::move(listener); }
+
+ private:
+  bool choose_destination(const char* suggested);
+  void failed(const char* message, bool cancelled);
+  void finished();
+  void end(State state, std::string text);
+  void changed() const;
+
+  GObjectPtr<WebKitDownload> download_;
+  std::string folder_;
+  std::string name_;
+  std::string partial_;
+  std::string path_;
+  std::string text_;
+  State state_ = State::arriving;
+  std::function<void()> listener_;
+};
+
+}  // namespace pelto

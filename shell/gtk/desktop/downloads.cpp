@@ -1,0 +1,96 @@
+#include "gtk/desktop/downloads.hpp"
+
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <string>
+
+#include "gtk/desktop_notifications.hpp"
+#include "gtk/glib_ptr.hpp"
+
+namespace pelto {
+namespace {
+
+std::string downloads_folder() {
+  const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  if (folder && *folder) return folder;
+  GCharPtr fallback(g_build_filename(g_get_home_dir(), "Downloads", nullptr));
+  return fallback.get();
+}
+
+// A main-frame answer that the view cannot show: saved, and the page stays.
+gboolean save_what_cannot_be_shown(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   Downloads*) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+  if (webkit_response_policy_decision_is_mime_type_supported(response)) return FALSE;
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+  webkit_policy_decision_download(decision);
+  return TRUE;
+}
+
+}  // namespace
+
+Downloads::Downloads(WebKitWebContext* engine, DesktopNotifications& notifications)
+    : engine_(engine), notifications_(notifications) {
+  g_signal_connect(engine_, "download-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, Downloads* self) {
+                     self->started(download);
+                   }),
+                   this);
+}
+
+Downloads::~Downloads() {
+  g_signal_handlers_disconnect_by_data(engine_, this);
+  for (auto& item : items_) item.download->abandon();
+}
+
+void Downloads::attach(WebKitWebView* view, Display display) {
+  g_signal_connect(view, "decide-policy", G_CALLBACK(save_what_cannot_be_shown), this);
+  views_.push_back({view, std::move(display)});
+}
+
+void Downloads::detach(WebKitWebView* view) {
+  g_signal_handlers_disconnect_by_data(view, this);
+  std::erase_if(views_, [view](const Attached& attached) { return attached.view == view; });
+  std::erase_if(items_, [view](Item& item) {
+    if (item.view != view) return false;
+    item.download->abandon();
+    return true;
+  });
+}
+
+void Downloads::dismiss(const Download& download) {
+  std::erase_if(items_, [&](const Item& item) {
+    return item.download.get() == &download && download.state() != Download::State::arriving;
+  });
+}
+
+const Downloads::Attached* Downloads::attached(WebKitWebView* view) const {
+  for (const auto& candidate : views_)
+    if (candidate.view == view) return &candidate;
+  return views_.empty() ? nullptr : &views_.front();
+}
+
+void Downloads::started(WebKitDownload* download) {
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  auto& item = items_.emplace_back(Item{std::make_unique<Download>(download, downloads_folder()), view});
+  Download* added = item.download.get();
+  added->on_change([this, added] {
+    auto it = std::find_if(items_.begin(), items_.end(), [added](const Item& i) { return i.download.get() == added; });
+    if (it != items_.end()) changed(*it);
+  });
+}
+
+void Downloads::changed(Item& item) {
+  Download& download = *item.download;
+  // Nothing to show until the engine has asked where to save it.
+  if (download.name().empty()) return;
+  const Attached* shown_by = attached(item.view);
+  if (!shown_by) return;
+  shown_by->display.changed(download);
+  if (download.state() == Download::State::saved && !shown_by->display.seen())
+    notifications_.announce("Download finished", download.text(), "folder-download");
+}
+
+}  // namespace pelto

@@ -1,0 +1,118 @@
+#include "gtk/view/download_shelf.hpp"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
+#include "gtk/desktop/desktop_launch.hpp"
+#include "gtk/desktop/download.hpp"
+#include "gtk/glib_ptr.hpp"
+
+namespace pelto {
+namespace {
+
+GtkWidget* small_button(const char* label) {
+  GtkWidget* button = gtk_button_new_with_mnemonic(label);
+  gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
+  return button;
+}
+
+}  // namespace
+
+// One download's row on the shelf.
+struct DownloadShelf::Row {
+  DownloadShelf* shelf;
+  Download* download;
+  GtkWidget* row;
+  GObjectPtr<GtkWidget> row_ref;  // held past the window's own destruction of the row
+  GtkWidget* label = nullptr;
+  GtkWidget* progress = nullptr;
+  GtkWidget* cancel = nullptr;
+  bool ended = false;
+
+  Row(DownloadShelf* owner, Download* shown) : shelf(owner), download(shown) {
+    row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    row_ref = GObjectPtr<GtkWidget>::ref(row);
+    // Once the window has taken the row down, nothing here touches its widgets again.
+    g_signal_connect_swapped(
+        row, "destroy", G_CALLBACK(+[](Row* self) { self->label = self->progress = self->cancel = nullptr; }),
+        this);
+    g_object_set(row, "margin", 4, nullptr);
+    label = gtk_label_new(download->text().c_str());
+    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_MIDDLE);
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    gtk_widget_set_hexpand(label, TRUE);
+    progress = gtk_progress_bar_new();
+    gtk_widget_set_size_request(progress, 60, -1);
+    gtk_widget_set_valign(progress, GTK_ALIGN_CENTER);
+    cancel = small_button("_Cancel");
+    g_signal_connect_swapped(cancel, "clicked", G_CALLBACK(+[](Row* self) { self->download->cancel(); }), this);
+    gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(row), progress, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(row), cancel, FALSE, FALSE, 0);
+    gtk_widget_show_all(row);
+    gtk_box_pack_start(GTK_BOX(shelf->shelf_), row, FALSE, FALSE, 0);
+  }
+
+  ~Row() {
+    g_signal_handlers_disconnect_by_data(row, this);
+    gtk_widget_destroy(row);
+  }
+
+  void update() {
+    if (!label) return;
+    gtk_label_set_text(GTK_LABEL(label), download->text().c_str());
+    if (download->state() == Download::State::arriving) {
+      gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(progress), download->progress());
+    } else if (!ended) {
+      ended = true;
+      show_end();
+    }
+  }
+
+  void show_end() {
+    gtk_widget_destroy(progress);
+    gtk_widget_destroy(cancel);
+    progress = cancel = nullptr;
+    if (download->state() == Download::State::saved) {
+      GtkWidget* open = small_button("_Open");
+      GtkWidget* show = small_button("Show in _Folder");
+      g_signal_connect_swapped(
+          open, "clicked", G_CALLBACK(+[](Row* self) { open_file_with_default_handler(self->download->path()); }),
+          this);
+      g_signal_connect_swapped(
+          show, "clicked", G_CALLBACK(+[](Row* self) { show_file_in_folder(self->download->path()); }), this);
+      gtk_box_pack_start(GTK_BOX(row), open, FALSE, FALSE, 0);
+      gtk_box_pack_start(GTK_BOX(row), show, FALSE, FALSE, 0);
+    }
+    GtkWidget* close = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
+    gtk_widget_set_tooltip_text(close, "Remove from the list");
+    gtk_widget_set_valign(close, GTK_ALIGN_CENTER);
+    g_signal_connect_swapped(close, "clicked", G_CALLBACK(+[](Row* self) { self->shelf->remove(self); }), this);
+    gtk_box_pack_start(GTK_BOX(row), close, FALSE, FALSE, 0);
+    gtk_widget_show_all(row);
+  }
+};
+
+DownloadShelf::DownloadShelf(Dismiss dismiss)
+    : dismiss_(std::move(dismiss)), shelf_(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)) {
+  gtk_style_context_add_class(gtk_widget_get_style_context(shelf_), "view");
+}
+
+DownloadShelf::~DownloadShelf() { rows_.clear(); }
+
+void DownloadShelf::show(Download& download) {
+  auto it = std::find_if(rows_.begin(), rows_.end(), [&](const auto& row) { return row->download == &download; });
+  Row* row = it != rows_.end() ? it->get() : rows_.emplace_back(std::make_unique<Row>(this, &download)).get();
+  row->update();
+  gtk_widget_show(shelf_);
+}
+
+void DownloadShelf::remove(Row* row) {
+  const Download& download = *row->download;
+  std::erase_if(rows_, [row](const auto& held) { return held.get() == row; });
+  if (rows_.empty()) gtk_widget_hide(shelf_);
+  dismiss_(download);
+}
+
+}  // namespace pelto

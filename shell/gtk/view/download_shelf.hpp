@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace pelto {
+
+class Download;
+
+// The row of downloads at the bottom of a view: each with its name and progress and a Cancel
+// button while it arrives, then Open and Show in Folder, or why it ended, and a button that puts
+// it out of sight. Made on the first download of its view.
+class DownloadShelf {
+ public:
+  using Dismiss = std::function<void(const Download&)>;
+
+  // `dismiss` is told when the user removes an ended download from the shelf.
+  explicit DownloadShelf(Dismiss dismiss);
+  ~DownloadShelf();
+  DownloadShelf(const DownloadShelf&) = delete;
+  DownloadShelf& operator=(const DownloadShelf&) = delete;
+
+  // The shelf's widget, for its view to place; hidden while it shows nothing.
+  GtkWidget* widget() const { return shelf_; }
+  // Shows `download` as it is now, adding its row the first time.
+  void show(Download& download);
+
+  struct Row;
+
+ private:
+  void remove(Row* row);
+
+  Dismiss dismiss_;
+  GtkWidget* shelf_;
+  std::vector<std::unique_ptr<Row>> rows_;
+};
+
+}  // namespace pelto
