@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,22 +22,14 @@ struct SemanticVersion {
 struct PackageInfo {
   std::string name;
   SemanticVersion version;
-  std::string authors;
-  std::string description;
-  std::string crate_name;
 };
 
 // Settings of the shell that a program fixes at build time.
 struct AppConfig {
   std::string product_name;
-  std::string version;
   std::string identifier;
   // The scheme of the local pages: "<local_scheme>://localhost".
   std::string local_scheme;
-  std::optional<std::string> content_security_policy;
-  bool freeze_prototype = false;
-  bool global_script_api = false;
-  std::string frontend_dist;
 };
 
 // A raw RGBA image, rows from the top, 8 bits a channel.
