@@ -54,6 +54,9 @@ void SitePermissions::forget(const std::string& origin, SitePermission permissio
   save();
 }
 
+// Written at once, on the main thread, by the same atomic replacement as the state file: an answer
+// is one click of the user's and a few hundred bytes, and must not be lost to a kill that follows
+// it, which the state file's delayed writer would allow.
 void SitePermissions::save() {
   try {
     replace_file(file_, answers_->to_text());
