@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "pelto_core_embedded.hpp"
+
 namespace pelto {
 namespace {
 
-std::string html_escaped(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
+void append_html_escaped(std::string& out, std::string_view text) {
   for (char c : text) {
     switch (c) {
       case '&': out += "&amp;"; break;
@@ -18,48 +18,68 @@ std::string html_escaped(const std::string& text) {
       default: out += c;
     }
   }
-  return out;
 }
 
-constexpr const char* kTryAgainLater = " Quenlo will try again by itself.";
+// The words name the program where they say {program}: each sentence stays whole for translation.
+std::string naming(std::string_view text, std::string_view program_name) {
+  constexpr std::string_view mark = "{program}";
+  std::string out;
+  for (std::size_t at = 0;;) {
+    const auto found = text.find(mark, at);
+    out.append(text.substr(at, found - at));
+    if (found == std::string_view::npos) return out;
+    out.append(program_name);
+    at = found + mark.size();
+  }
+}
+
+ProblemText named(std::string_view title, std::string_view message, std::string_view program_name) {
+  return {naming(title, program_name), naming(message, program_name)};
+}
 
 }  // namespace
 
-std::optional<ProblemText> load_problem_text(LoadFailure failure, bool network_available) {
+std::optional<ProblemText> load_problem_text(LoadFailure failure, bool network_available,
+                                             std::string_view program_name) {
   switch (failure) {
     case LoadFailure::cancelled:
     case LoadFailure::handled_elsewhere:
       return std::nullopt;
     case LoadFailure::certificate:
       // Being offline does not explain a certificate the site did present.
-      return ProblemText{"This connection is not secure",
-                         "The site's certificate could not be verified, so Quenlo did not open it. "
-                         "It will open once the site presents a valid certificate."};
+      return named("This connection is not secure",
+                   "The site's certificate could not be verified, so {program} did not open it. "
+                   "It will open once the site presents a valid certificate.",
+                   program_name);
     default:
       break;
   }
   if (!network_available) {
-    return ProblemText{"You're offline", "Quenlo will load again when your computer is back online."};
+    return named("You're offline", "{program} will load again when your computer is back online.",
+                 program_name);
   }
   switch (failure) {
     case LoadFailure::host_not_found:
-      return ProblemText{"Quenlo can't be reached",
-                         std::string("The site's address could not be found.") + kTryAgainLater};
+      return named("{program} can't be reached",
+                   "The site's address could not be found. {program} will try again by itself.",
+                   program_name);
     case LoadFailure::connection_refused:
-      return ProblemText{"Quenlo can't be reached",
-                         std::string("The site refused the connection.") + kTryAgainLater};
+      return named("{program} can't be reached",
+                   "The site refused the connection. {program} will try again by itself.", program_name);
     case LoadFailure::connection_lost:
-      return ProblemText{"The connection was interrupted",
-                         std::string("The connection to the site was lost while loading.") + kTryAgainLater};
+      return named("The connection was interrupted",
+                   "The connection to the site was lost while loading. {program} will try again by itself.",
+                   program_name);
     case LoadFailure::timed_out:
-      return ProblemText{"Quenlo is taking too long to answer",
-                         std::string("The site did not answer in time.") + kTryAgainLater};
+      return named("{program} is taking too long to answer",
+                   "The site did not answer in time. {program} will try again by itself.", program_name);
     case LoadFailure::network_unreachable:
-      return ProblemText{"Quenlo can't be reached",
-                         std::string("Your network does not reach the site.") + kTryAgainLater};
+      return named("{program} can't be reached",
+                   "Your network does not reach the site. {program} will try again by itself.", program_name);
     default:
-      return ProblemText{"Quenlo can't be reached",
-                         std::string("Something went wrong on the way to the site.") + kTryAgainLater};
+      return named("{program} can't be reached",
+                   "Something went wrong on the way to the site. {program} will try again by itself.",
+                   program_name);
   }
 }
 
@@ -68,40 +88,36 @@ ProblemText crash_problem_text() {
 }
 
 std::string problem_page_html(const ProblemPage& page) {
-  // Enter takes the button (it has the focus); F5 reloads as everywhere else.
-  return R"(<!DOCTYPE html>
-<html><head><meta charset="utf-8"><meta name="color-scheme" content="light dark">
-<meta name="viewport" content="width=device-width, initial-scale=1">
-<title>)" + html_escaped(page.text.title) +
-         R"(</title>
-<style>
-:root { color-scheme: light dark; font-family: system-ui, sans-serif; }
-body { margin: 0; min-height: 100vh; display: flex; align-items: center; justify-content: center;
-       background: Canvas; color: CanvasText; }
-main { max-width: 32em; padding: 24px; text-align: center; }
-h1 { font-size: 1.4em; font-weight: 600; margin: 0 0 0.6em; }
-p { margin: 0 0 1.4em; line-height: 1.4; }
-button { font: inherit; padding: 0.5em 1.6em; border-radius: 6px; border: 1px solid #c0bfbc;
-         background: #ebebeb; color: #1e1e1e; cursor: pointer; }
-@media (prefers-color-scheme: dark) {
-  button { border-color: #5e5c64; background: #3a3a3a; color: #ffffff; }
+  return fill_page_template(pages::problem(), {{"title", page.text.title},
+                                               {"message", page.text.message},
+                                               {"button", page.button},
+                                               {"detail", page.detail}});
 }
-small { display: block; margin-top: 2em; opacity: 0.7; font-size: 0.75em; overflow-wrap: anywhere; }
-</style></head>
-<body><main>
-<h1>)" + html_escaped(page.text.title) +
-         "</h1>\n<p>" + html_escaped(page.text.message) + R"(</p>
-<button id="retry" autofocus>)" + html_escaped(page.button) +
-         R"(</button>
-<small id="detail">)" + html_escaped(page.detail) +
-         R"(</small>
-</main>
-<script>
-document.getElementById("retry").addEventListener("click", () => location.reload());
-addEventListener("keydown", (event) => { if (event.key === "F5") { event.preventDefault(); location.reload(); } });
-</script>
-</body></html>
-)";
+
+std::string fill_page_template(std::string_view page_template,
+                               std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
+  std::string out;
+  out.reserve(page_template.size());
+  std::size_t at = 0;
+  while (at < page_template.size()) {
+    const auto open = page_template.find("{{", at);
+    const auto close = open == std::string_view::npos ? open : page_template.find("}}", open + 2);
+    if (close == std::string_view::npos) break;
+    out.append(page_template.substr(at, open - at));
+    const auto name = page_template.substr(open + 2, close - open - 2);
+    const auto value =
+        std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == name; });
+    if (value != values.end()) {
+      append_html_escaped(out, value->second);
+      at = close + 2;
+    } else {
+      // Not a name of ours: kept, and the search goes on after its first brace.
+      out.append("{");
+      at = open + 1;
+    }
+  }
+  out.append(page_template.substr(std::min(at, page_template.size())));
+  return out;
 }
 
 std::chrono::seconds RetrySchedule::next() {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 // What the program does when the page cannot be shown: a load that failed on the way to the site,
 // a page process that ended. The window always shows either the site or a page of the program
@@ -31,20 +34,27 @@ struct ProblemText {
 
 // The page to show for a failed main-frame load, or nothing when the failure is not the user's
 // concern. `network_available` is the system's view: without a network every failure reads as
-// being offline.
-std::optional<ProblemText> load_problem_text(LoadFailure failure, bool network_available);
+// being offline. `program_name` is how the words name the program.
+std::optional<ProblemText> load_problem_text(LoadFailure failure, bool network_available,
+                                             std::string_view program_name);
 
 // The page to show when the page process keeps ending.
 ProblemText crash_problem_text();
 
-// Everything the problem page holds. It is the program's own page: no remote resource, follows the
-// light or dark setting, and its one button reloads the failed address.
+// Everything the problem page holds. It is the program's own page (shell/pages/problem.html,
+// compiled in): no remote resource, follows the light or dark setting, and its one button reloads
+// the failed address.
 struct ProblemPage {
   ProblemText text;
   std::string detail;  // the technical reason, in small print
   std::string button;  // "Try again" or "Reload"
 };
 std::string problem_page_html(const ProblemPage& page);
+
+// `page_template` with each {{name}} replaced by the value given for that name, HTML-escaped. One
+// pass: text filled in is never read for names again. A name without a value stays as it is.
+std::string fill_page_template(std::string_view page_template,
+                               std::initializer_list<std::pair<std::string_view, std::string_view>> values);
 
 // Delays between automatic retries while a load keeps failing: 2, 4, 8 … at most 60 seconds.
 class RetrySchedule {

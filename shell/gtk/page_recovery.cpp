@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <chrono>
+#include <string_view>
 
 namespace pelto {
 namespace {
@@ -64,6 +65,12 @@ const char* process_end_reason(WebKitWebProcessTerminationReason reason) {
   }
 }
 
+// The words name the program as it named itself at start, from its configured product name.
+std::string_view program_name() {
+  const char* name = g_get_application_name();
+  return name ? name : "";
+}
+
 std::string current_uri(WebKitWebView* view) {
   const char* uri = webkit_web_view_get_uri(view);
   return uri ? uri : "";
@@ -76,7 +83,7 @@ PageRecovery::PageRecovery(WebKitWebView* view) : view_(view) {
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
                                   PageRecovery* self) -> gboolean {
                      const LoadFailure failure = classify(error);
-                     if (!load_problem_text(failure, true)) return FALSE;
+                     if (!load_problem_text(failure, true, program_name())) return FALSE;
                      self->load_failed(uri ? uri : "", failure, error->message);
                      return TRUE;
                    }),
@@ -113,7 +120,7 @@ void PageRecovery::load_failed(const std::string& uri, LoadFailure failure, cons
   load_failed_ = true;
   watch_system();
   const bool online = network_available();
-  show_problem_page(uri, {*load_problem_text(failure, online), reason + " (" + uri + ")", "Try again"});
+  show_problem_page(uri, {*load_problem_text(failure, online, program_name()), reason + " (" + uri + ")", "Try again"});
   retries_ = true;
   // Offline, only the network's return can help: no timer runs until then.
   if (online) schedule_retry();

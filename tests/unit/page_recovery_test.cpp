@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -13,51 +14,109 @@ using pelto::ProcessEnd;
 using std::chrono::seconds;
 
 TEST(PageRecovery, OnlyFailuresOnTheWayToTheSiteGetTheProblemPage) {
+  constexpr const char* offline = "Quenlo will load again when your computer is back online.";
   const struct {
     LoadFailure failure;
     bool online;
     const char* title;  // nullptr: no page, the view stays as it is
+    const char* message;
   } cases[] = {
-      {LoadFailure::cancelled, true, nullptr},
-      {LoadFailure::cancelled, false, nullptr},
-      {LoadFailure::handled_elsewhere, true, nullptr},
-      {LoadFailure::host_not_found, true, "Quenlo can't be reached"},
-      {LoadFailure::connection_refused, true, "Quenlo can't be reached"},
-      {LoadFailure::network_unreachable, true, "Quenlo can't be reached"},
-      {LoadFailure::other, true, "Quenlo can't be reached"},
-      {LoadFailure::connection_lost, true, "The connection was interrupted"},
-      {LoadFailure::timed_out, true, "Quenlo is taking too long to answer"},
-      {LoadFailure::host_not_found, false, "You're offline"},
-      {LoadFailure::connection_refused, false, "You're offline"},
-      {LoadFailure::timed_out, false, "You're offline"},
-      {LoadFailure::certificate, true, "This connection is not secure"},
-      {LoadFailure::certificate, false, "This connection is not secure"},
+      {LoadFailure::cancelled, true, nullptr, nullptr},
+      {LoadFailure::cancelled, false, nullptr, nullptr},
+      {LoadFailure::handled_elsewhere, true, nullptr, nullptr},
+      {LoadFailure::host_not_found, true, "Quenlo can't be reached",
+       "The site's address could not be found. Quenlo will try again by itself."},
+      {LoadFailure::connection_refused, true, "Quenlo can't be reached",
+       "The site refused the connection. Quenlo will try again by itself."},
+      {LoadFailure::network_unreachable, true, "Quenlo can't be reached",
+       "Your network does not reach the site. Quenlo will try again by itself."},
+      {LoadFailure::other, true, "Quenlo can't be reached",
+       "Something went wrong on the way to the site. Quenlo will try again by itself."},
+      {LoadFailure::connection_lost, true, "The connection was interrupted",
+       "The connection to the site was lost while loading. Quenlo will try again by itself."},
+      {LoadFailure::timed_out, true, "Quenlo is taking too long to answer",
+       "The site did not answer in time. Quenlo will try again by itself."},
+      {LoadFailure::host_not_found, false, "You're offline", offline},
+      {LoadFailure::connection_refused, false, "You're offline", offline},
+      {LoadFailure::timed_out, false, "You're offline", offline},
+      // A certificate failure offers no way past it, and does not promise a retry that cannot help.
+      {LoadFailure::certificate, true, "This connection is not secure",
+       "The site's certificate could not be verified, so Quenlo did not open it. "
+       "It will open once the site presents a valid certificate."},
+      {LoadFailure::certificate, false, "This connection is not secure",
+       "The site's certificate could not be verified, so Quenlo did not open it. "
+       "It will open once the site presents a valid certificate."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.failure));
-    const auto text = pelto::load_problem_text(c.failure, c.online);
+    const auto text = pelto::load_problem_text(c.failure, c.online, "Quenlo");
     if (!c.title) {
       EXPECT_FALSE(text.has_value());
       continue;
     }
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(text->title, c.title);
-    EXPECT_FALSE(text->message.empty());
+    EXPECT_EQ(text->message, c.message);
   }
-  // A certificate failure offers no way past it, and does not promise a retry that cannot help.
-  EXPECT_EQ(pelto::load_problem_text(LoadFailure::certificate, true)->message.find("try again"), std::string::npos);
+}
+
+TEST(PageRecovery, TheWordsNameTheProgramByTheNameTheyAreGiven) {
+  // Taken as it is: escaping is the page's business, and a name is not read for marks.
+  const std::string name = "Tarn & {program}";
+  auto renamed = [&](std::string text) {
+    for (auto at = text.find("Quenlo"); at != std::string::npos; at = text.find("Quenlo", at + name.size()))
+      text.replace(at, 6, name);
+    return text;
+  };
+  for (auto failure : {LoadFailure::host_not_found, LoadFailure::connection_lost, LoadFailure::timed_out,
+                       LoadFailure::certificate, LoadFailure::other}) {
+    for (bool online : {true, false}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(failure)) + (online ? " online" : " offline"));
+      const auto quenlo = pelto::load_problem_text(failure, online, "Quenlo");
+      const auto tarn = pelto::load_problem_text(failure, online, name);
+      ASSERT_TRUE(quenlo && tarn);
+      EXPECT_EQ(tarn->title, renamed(quenlo->title));
+      EXPECT_EQ(tarn->message, renamed(quenlo->message));
+      EXPECT_EQ((tarn->title + tarn->message).find("Quenlo"), std::string::npos);
+    }
+  }
 }
 
 TEST(PageRecovery, ProblemPageEscapesWhatItShowsAndLoadsNothingRemote) {
   const std::string html = pelto::problem_page_html(
       {{"Title <b>", "Message & more"}, "Could not connect: <script>alert(1)</script> \"x\"", "Try again"});
-  EXPECT_NE(html.find("Title &lt;b&gt;"), std::string::npos);
-  EXPECT_NE(html.find("Message &amp; more"), std::string::npos);
-  EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt; &quot;x&quot;"), std::string::npos);
+  EXPECT_NE(html.find("<title>Title &lt;b&gt;</title>"), std::string::npos);
+  EXPECT_NE(html.find("<h1>Title &lt;b&gt;</h1>"), std::string::npos);
+  EXPECT_NE(html.find("<p>Message &amp; more</p>"), std::string::npos);
+  EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt; &quot;x&quot;</small>"), std::string::npos);
   EXPECT_EQ(html.find("<script>alert"), std::string::npos);
   EXPECT_NE(html.find(">Try again</button>"), std::string::npos);
+  // Every mark of the page file is filled in.
+  EXPECT_EQ(html.find("{{"), std::string::npos);
   for (const char* remote : {"http:", "https:", "src=", "@import", "url("}) {
     EXPECT_EQ(html.find(remote), std::string::npos) << remote;
+  }
+}
+
+TEST(PageRecovery, TemplateMarksAreFilledOnceWithEscapedText) {
+  const struct {
+    const char* page;
+    const char* expected;
+  } cases[] = {
+      {"<h1>{{a}}</h1><p>{{b}}</p>{{a}}", "<h1>1 &lt; 2</h1><p>{{a}} &amp; &#39;x&#39;</p>1 &lt; 2"},
+      {"{{a}}{{b}}", "1 &lt; 2{{a}} &amp; &#39;x&#39;"},
+      {"no marks", "no marks"},
+      {"", ""},
+      {"{{unknown}} {{a}}", "{{unknown}} 1 &lt; 2"},
+      {"{{{a}}}", "{1 &lt; 2}"},
+      {"{{a}", "{{a}"},
+      {"{{a", "{{a"},
+      {"a }} {{", "a }} {{"},
+      {"{{}}", "{{}}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    EXPECT_EQ(pelto::fill_page_template(c.page, {{"a", "1 < 2"}, {"b", "{{a}} & 'x'"}}), c.expected);
   }
 }
 
