@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include "core/download_names.hpp"
+#include "core/download_outcome.hpp"
 
 namespace pelto {
 namespace {
@@ -43,15 +44,12 @@ std::string finish_name(const std::string& folder, const std::string& partial, c
   return {};
 }
 
-// Whether the body ended before the length the server announced: the connection was cut. The
-// announced length counts encoded bytes, so an encoded body is taken as it came.
-bool cut_short(WebKitDownload* download) {
+bool arrived_cut_short(WebKitDownload* download) {
   WebKitURIResponse* response = webkit_download_get_response(download);
   if (!response) return false;
-  const guint64 announced = webkit_uri_response_get_content_length(response);
   SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
-  if (!announced || (headers && soup_message_headers_get_one(headers, "Content-Encoding"))) return false;
-  return webkit_download_get_received_data_length(download) < announced;
+  return cut_short(webkit_uri_response_get_content_length(response), webkit_download_get_received_data_length(download),
+                   headers && soup_message_headers_get_one(headers, "Content-Encoding"));
 }
 
 }  // namespace
@@ -81,11 +79,11 @@ void Download::cancel() { webkit_download_cancel(download_.get()); }
 
 void Download::abandon() {
   listener_ = nullptr;
-  if (state_ != State::arriving) return;
+  if (end_) return;
   g_signal_handlers_disconnect_by_data(download_.get(), this);
   webkit_download_cancel(download_.get());
   if (!partial_.empty()) g_remove(partial_.c_str());
-  state_ = State::failed;
+  end_ = DownloadEnd::cancelled;
 }
 
 bool Download::choose_destination(const char* suggested) {
@@ -107,28 +105,28 @@ bool Download::choose_destination(const char* suggested) {
 
 void Download::failed(const char* message, bool cancelled) {
   if (!partial_.empty()) g_remove(partial_.c_str());
-  end(State::failed, name_ + (cancelled ? " — cancelled" : std::string(" — failed: ") + message));
+  ended(cancelled ? DownloadEnd::cancelled : DownloadEnd::failed, name_, message);
 }
 
 void Download::finished() {
   // The engine reports "finished" after "failed" too.
-  if (state_ != State::arriving) return;
-  if (cut_short(download_.get())) {
+  if (end_) return;
+  if (arrived_cut_short(download_.get())) {
     g_remove(partial_.c_str());
-    return end(State::failed, name_ + " — the server ended it early");
+    return ended(DownloadEnd::cut_short, name_);
   }
   path_ = finish_name(folder_, partial_, name_);
   if (path_.empty()) {
     g_remove(partial_.c_str());
-    return end(State::failed, name_ + " — could not be saved");
+    return ended(DownloadEnd::not_saved, name_);
   }
   GCharPtr base(g_path_get_basename(path_.c_str()));
-  end(State::saved, base.get());
+  ended(DownloadEnd::saved, base.get());
 }
 
-void Download::end(State state, std::string text) {
-  state_ = state;
-  text_ = std::move(text);
+void Download::ended(DownloadEnd end, std::string_view name, std::string_view reason) {
+  end_ = end;
+  text_ = download_end_text(end, name, reason);
   changed();
 }
 

@@ -3,6 +3,9 @@
 #include <functional>
 #include <string>
 
+#include <optional>
+
+#include "core/download_outcome.hpp"
 #include "gtk/glib_ptr.hpp"
 
 typedef struct _WebKitDownload WebKitDownload;
@@ -14,7 +17,6 @@ namespace pelto {
 // or a body cut short the partial file goes. Whoever shows it listens for changes.
 class Download {
  public:
-  enum class State { arriving, saved, failed };
 
   Download(WebKitDownload* download, std::string folder);
   ~Download();
@@ -22,7 +24,8 @@ class Download {
   Download& operator=(const Download&) = delete;
 
   WebKitDownload* engine_download() const { return download_.get(); }
-  State state() const { return state_; }
+  // How it ended; nothing while it still arrives.
+  const std::optional<DownloadEnd>& end() const { return end_; }
   // The safe name before numbering; empty until the engine asked where to save.
   const std::string& name() const { return name_; }
   // What the user reads about it: its name, the final name once saved, or why it ended.
@@ -42,7 +45,7 @@ class Download {
   bool choose_destination(const char* suggested);
   void failed(const char* message, bool cancelled);
   void finished();
-  void end(State state, std::string text);
+  void ended(DownloadEnd end, std::string_view name, std::string_view reason = {});
   void changed() const;
 
   GObjectPtr<WebKitDownload> download_;
@@ -51,7 +54,7 @@ class Download {
   std::string partial_;
   std::string path_;
   std::string text_;
-  State state_ = State::arriving;
+  std::optional<DownloadEnd> end_;
   std::function<void()> listener_;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/download_outcome.hpp"
 #include "gtk/desktop_notifications.hpp"
 #include "gtk/glib_ptr.hpp"
 
@@ -23,8 +24,9 @@ gboolean save_what_cannot_be_shown(WebKitWebView*, WebKitPolicyDecision* decisio
                                    Downloads*) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-  if (webkit_response_policy_decision_is_mime_type_supported(response)) return FALSE;
-  if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+  if (!saves_response(webkit_response_policy_decision_is_mime_type_supported(response),
+                      webkit_response_policy_decision_is_main_frame_main_resource(response)))
+    return FALSE;
   webkit_policy_decision_download(decision);
   return TRUE;
 }
@@ -62,7 +64,7 @@ void Downloads::detach(WebKitWebView* view) {
 
 void Downloads::dismiss(const Download& download) {
   std::erase_if(items_, [&](const Item& item) {
-    return item.download.get() == &download && download.state() != Download::State::arriving;
+    return item.download.get() == &download && download.end();
   });
 }
 
@@ -74,7 +76,7 @@ const Downloads::Attached* Downloads::attached(WebKitWebView* view) const {
 
 void Downloads::started(WebKitDownload* download) {
   WebKitWebView* view = webkit_download_get_web_view(download);
-  auto& item = items_.emplace_back(Item{std::make_unique<Download>(download, downloads_folder()), view});
+  auto& item = items_.emplace_back(Item{std::make_unique<Download>(download, downloads_folder()), view, false});
   Download* added = item.download.get();
   added->on_change([this, added] {
     auto it = std::find_if(items_.begin(), items_.end(), [added](const Item& i) { return i.download.get() == added; });
@@ -89,7 +91,9 @@ void Downloads::changed(Item& item) {
   const Attached* shown_by = attached(item.view);
   if (!shown_by) return;
   shown_by->display.changed(download);
-  if (download.state() == Download::State::saved && !shown_by->display.seen())
+  if (!download.end() || item.end_told) return;
+  item.end_told = true;
+  if (announces_download_end(*download.end(), shown_by->display.seen()))
     notifications_.announce("Download finished", download.text(), "folder-download");
 }
 

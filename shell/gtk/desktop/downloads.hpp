@@ -47,6 +47,7 @@ class Downloads {
   struct Item {
     std::unique_ptr<Download> download;
     WebKitWebView* view;  // compared only: the view may be gone
+    bool end_told = false;
   };
 
   void started(WebKitDownload* download);

@@ -62,7 +62,7 @@ struct DownloadShelf::Row {
   void update() {
     if (!label) return;
     gtk_label_set_text(GTK_LABEL(label), download->text().c_str());
-    if (download->state() == Download::State::arriving) {
+    if (!download->end()) {
       gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(progress), download->progress());
     } else if (!ended) {
       ended = true;
@@ -74,7 +74,7 @@ struct DownloadShelf::Row {
     gtk_widget_destroy(progress);
     gtk_widget_destroy(cancel);
     progress = cancel = nullptr;
-    if (download->state() == Download::State::saved) {
+    if (download->end() == DownloadEnd::saved) {
       GtkWidget* open = small_button("_Open");
       GtkWidget* show = small_button("Show in _Folder");
       g_signal_connect_swapped(
