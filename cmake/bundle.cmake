@@ -23,7 +23,7 @@ function(add_local_bundle target namespace root)
 
 #include <span>
 
-#include "core/bundle.hpp"
+#include "core/bridge/local_bundle.hpp"
 
 namespace @namespace@ {
 

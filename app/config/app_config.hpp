@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "core/bundle.hpp"
+#include "core/bridge/local_bundle.hpp"
 #include "core/context.hpp"
 
 namespace quenlo {

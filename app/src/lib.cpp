@@ -11,9 +11,9 @@
 #include "config/app_config.hpp"
 #include "core/fatal.hpp"
 #include "gtk/application.hpp"
-#include "gtk/builtin_commands.hpp"
-#include "gtk/link_opener.hpp"
-#include "gtk/store_service.hpp"
+#include "gtk/services/builtin_commands.hpp"
+#include "gtk/services/link_opener.hpp"
+#include "gtk/services/store_service.hpp"
 #include "utils/init.hpp"
 
 namespace quenlo {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/bundle.hpp"
+#include "core/bridge/local_bundle.hpp"
 #include "core/permissions.hpp"
 
 namespace pelto {

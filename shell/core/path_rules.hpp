@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/user_folders.hpp"
+#include "core/desktop/user_folders.hpp"
 
 // Path arithmetic on "/"-separated strings for pages. Nothing here touches the file system.
 namespace pelto::paths {

@@ -7,17 +7,17 @@
 
 #include "core/fatal.hpp"
 #include "core/scheme_names.hpp"
-#include "gtk/bridge.hpp"
-#include "gtk/color_scheme.hpp"
+#include "core/services/link_opener.hpp"
+#include "gtk/bridge/bridge.hpp"
+#include "gtk/desktop/color_scheme.hpp"
 #include "gtk/desktop/downloads.hpp"
-#include "gtk/desktop_notifications.hpp"
-#include "gtk/link_opener.hpp"
-#include "gtk/local_bundle.hpp"
-#include "gtk/pinch_guard.hpp"
-#include "gtk/scheme_handlers.hpp"
-#include "gtk/single_instance.hpp"
-#include "gtk/site_permissions.hpp"
-#include "gtk/user_folders.hpp"
+#include "gtk/desktop/desktop_notifications.hpp"
+#include "gtk/bridge/local_bundle.hpp"
+#include "gtk/view/pinch_guard.hpp"
+#include "gtk/bridge/scheme_handlers.hpp"
+#include "gtk/desktop/single_instance.hpp"
+#include "gtk/desktop/site_permissions.hpp"
+#include "gtk/desktop/user_folders.hpp"
 #include "gtk/web_context.hpp"
 #include "gtk/window.hpp"
 
@@ -139,7 +139,7 @@ App::App(Context context, std::vector<std::unique_ptr<Service>> services)
   site_permissions_ = std::make_unique<SitePermissions>(folders_.config / "site_permissions.json", web_context_->get(),
                                                         [this] { return site_origin_; }, local_origin_);
   // Read once: a malformed scope fails the start, not a later click.
-  link_scope_ = UrlScope::from_scopes({context_.permissions.scope(LinkOpener::kName)});
+  link_scope_ = UrlScope::from_scopes({context_.permissions.scope(kLinkOpenerName)});
   const std::string& identifier = context_.config.identifier;
   // Reaches the desktop's notification service when the first notification is shown.
   notifications_ = std::make_unique<DesktopNotifications>(

@@ -8,9 +8,9 @@
 
 #include "core/context.hpp"
 #include "core/url_scope.hpp"
-#include "core/user_folders.hpp"
+#include "core/desktop/user_folders.hpp"
 #include "gtk/glib_ptr.hpp"
-#include "gtk/page_events.hpp"
+#include "gtk/bridge/page_events.hpp"
 #include "gtk/service.hpp"
 #include "gtk/view/view_services.hpp"
 #include "gtk/window.hpp"

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "core/user_folders.hpp"
+#include "core/desktop/user_folders.hpp"
 #include "gtk/glib_ptr.hpp"
 
 typedef struct _WebKitWebContext WebKitWebContext;

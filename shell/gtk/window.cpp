@@ -10,7 +10,7 @@
 #endif
 
 #include "gtk/glib_ptr.hpp"
-#include "gtk/web_view.hpp"
+#include "gtk/view/web_view.hpp"
 
 namespace pelto {
 namespace {

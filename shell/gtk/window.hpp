@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/browser_keys.hpp"
+#include "core/view/browser_keys.hpp"
 #include "core/geometry.hpp"
 #include "core/size_limit_gate.hpp"
 #include "core/window_description.hpp"

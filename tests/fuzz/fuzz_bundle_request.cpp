@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/bundle.hpp"
+#include "core/bridge/local_bundle.hpp"
 #include "fuzz_input.hpp"
 
 namespace {

@@ -1,5 +1,5 @@
 // Content types of local pages. Input: the requested path on the first line, the content after it.
-#include "core/content_type.hpp"
+#include "core/bridge/content_type.hpp"
 #include "fuzz_input.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,7 +1,7 @@
 // The link opener's argument readers: any JSON is read or refused with pelto::Error, and what is read
 // is exactly what the page sent.
 #include "core/error.hpp"
-#include "core/opener_args.hpp"
+#include "core/services/link_opener.hpp"
 #include "fuzz_input.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

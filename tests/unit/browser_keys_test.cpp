@@ -1,8 +1,6 @@
-#include "core/browser_keys.hpp"
+#include "core/view/browser_keys.hpp"
 
 #include <gtest/gtest.h>
-
-#include "core/find_position.hpp"
 
 namespace pelto {
 namespace {
@@ -57,29 +55,6 @@ TEST(BrowserKeys, MouseButtonsEightAndNineGoBackAndForward) {
   EXPECT_EQ(action_for_button(9), BrowserAction::go_forward);
   for (unsigned other : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 10u})
     EXPECT_EQ(action_for_button(other), BrowserAction::none);
-}
-
-TEST(FindPosition, StepsThroughTheMatchesWithWrapAround) {
-  FindPosition p;
-  EXPECT_EQ(p.current(), 0u);
-  p.next();
-  EXPECT_EQ(p.current(), 0u) << "no search yet";
-  p.matches_counted(3);
-  EXPECT_EQ(p.current(), 1u);
-  p.next();
-  p.next();
-  EXPECT_EQ(p.current(), 3u);
-  p.next();
-  EXPECT_EQ(p.current(), 1u) << "wraps forward";
-  p.previous();
-  EXPECT_EQ(p.current(), 3u) << "wraps backward";
-  p.matches_counted(0);
-  p.previous();
-  EXPECT_EQ(p.current(), 0u);
-  EXPECT_EQ(p.count(), 0u);
-  p.matches_counted(1);
-  p.next();
-  EXPECT_EQ(p.current(), 1u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "core/color_scheme.hpp"
+#include "core/desktop/color_scheme.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/page_recovery.hpp"
+#include "core/view/page_recovery.hpp"
 
 #include <gtest/gtest.h>
 

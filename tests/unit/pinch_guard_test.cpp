@@ -1,4 +1,4 @@
-#include "core/pinch_guard.hpp"
+#include "core/view/pinch_guard.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "core/state_store.hpp"
 #include "core/window_description.hpp"
 #include "geometry/window_geometry.hpp"
-#include "gtk/store_service.hpp"
+#include "gtk/services/store_service.hpp"
 #include "gtk/window.hpp"
 #include "gtk/window_builder.hpp"
 #include "quenlo_app_embedded.hpp"

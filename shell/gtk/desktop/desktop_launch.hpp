@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/reveal.hpp"
+#include "core/desktop/desktop_launch.hpp"
 
 namespace pelto {
 

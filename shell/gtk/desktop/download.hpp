@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "core/download_outcome.hpp"
+#include "core/desktop/download.hpp"
 #include "gtk/glib_ptr.hpp"
 
 typedef struct _WebKitDownload WebKitDownload;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "core/download_outcome.hpp"
-#include "gtk/desktop_notifications.hpp"
+#include "core/desktop/download.hpp"
+#include "gtk/desktop/desktop_notifications.hpp"
 #include "gtk/glib_ptr.hpp"
 
 namespace pelto {

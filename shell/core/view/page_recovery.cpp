@@ -1,0 +1,137 @@
+#include "core/view/page_recovery.hpp"
+
+#include <algorithm>
+
+#include "pelto_core_embedded.hpp"
+
+namespace pelto {
+namespace {
+
+void append_html_escaped(std::string& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+}
+
+// The words name the program where they say {program}: each sentence stays whole for translation.
+std::string naming(std::string_view text, std::string_view program_name) {
+  constexpr std::string_view mark = "{program}";
+  std::string out;
+  for (std::size_t at = 0;;) {
+    const auto found = text.find(mark, at);
+    out.append(text.substr(at, found - at));
+    if (found == std::string_view::npos) return out;
+    out.append(program_name);
+    at = found + mark.size();
+  }
+}
+
+ProblemText named(std::string_view title, std::string_view message, std::string_view program_name) {
+  return {naming(title, program_name), naming(message, program_name)};
+}
+
+}  // namespace
+
+std::optional<ProblemText> load_problem_text(LoadFailure failure, bool network_available,
+                                             std::string_view program_name) {
+  switch (failure) {
+    case LoadFailure::cancelled:
+    case LoadFailure::handled_elsewhere:
+      return std::nullopt;
+    case LoadFailure::certificate:
+      // Being offline does not explain a certificate the site did present.
+      return named("This connection is not secure",
+                   "The site's certificate could not be verified, so {program} did not open it. "
+                   "It will open once the site presents a valid certificate.",
+                   program_name);
+    default:
+      break;
+  }
+  if (!network_available) {
+    return named("You're offline", "{program} will load again when your computer is back online.",
+                 program_name);
+  }
+  switch (failure) {
+    case LoadFailure::host_not_found:
+      return named("{program} can't be reached",
+                   "The site's address could not be found. {program} will try again by itself.",
+                   program_name);
+    case LoadFailure::connection_refused:
+      return named("{program} can't be reached",
+                   "The site refused the connection. {program} will try again by itself.", program_name);
+    case LoadFailure::connection_lost:
+      return named("The connection was interrupted",
+                   "The connection to the site was lost while loading. {program} will try again by itself.",
+                   program_name);
+    case LoadFailure::timed_out:
+      return named("{program} is taking too long to answer",
+                   "The site did not answer in time. {program} will try again by itself.", program_name);
+    case LoadFailure::network_unreachable:
+      return named("{program} can't be reached",
+                   "Your network does not reach the site. {program} will try again by itself.", program_name);
+    default:
+      return named("{program} can't be reached",
+                   "Something went wrong on the way to the site. {program} will try again by itself.",
+                   program_name);
+  }
+}
+
+ProblemText crash_problem_text() {
+  return {"This page stopped working", "The page closed unexpectedly more than once. Reload it when you are ready."};
+}
+
+std::string problem_page_html(const ProblemPage& page) {
+  return fill_page_template(pages::problem(), {{"title", page.text.title},
+                                               {"message", page.text.message},
+                                               {"button", page.button},
+                                               {"detail", page.detail}});
+}
+
+std::string fill_page_template(std::string_view page_template,
+                               std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
+  std::string out;
+  out.reserve(page_template.size());
+  std::size_t at = 0;
+  while (at < page_template.size()) {
+    const auto open = page_template.find("{{", at);
+    const auto close = open == std::string_view::npos ? open : page_template.find("}}", open + 2);
+    if (close == std::string_view::npos) break;
+    out.append(page_template.substr(at, open - at));
+    const auto name = page_template.substr(open + 2, close - open - 2);
+    const auto value =
+        std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == name; });
+    if (value != values.end()) {
+      append_html_escaped(out, value->second);
+      at = close + 2;
+    } else {
+      // Not a name of ours: kept, and the search goes on after its first brace.
+      out.append("{");
+      at = open + 1;
+    }
+  }
+  out.append(page_template.substr(std::min(at, page_template.size())));
+  return out;
+}
+
+std::chrono::seconds RetrySchedule::next() {
+  const auto delay = next_;
+  next_ = std::min(next_ * 2, longest);
+  return delay;
+}
+
+CrashResponse CrashPolicy::on_end(ProcessEnd end, Clock::time_point now) {
+  if (end == ProcessEnd::asked_by_program) return CrashResponse::nothing;
+  const bool again = last_crash_ && now - *last_crash_ < repeat_window;
+  last_crash_ = now;
+  if (end == ProcessEnd::out_of_memory || again) return CrashResponse::show_problem_page;
+  return CrashResponse::reload;
+}
+
+}  // namespace pelto

@@ -1,0 +1,22 @@
+#include "core/view/unread_count.hpp"
+
+namespace pelto {
+
+std::optional<std::uint32_t> title_unread_count(std::string_view title) {
+  if (!title.starts_with('(')) return std::nullopt;
+  std::size_t i = 1;
+  std::uint64_t count = 0;
+  for (; i < title.size() && title[i] >= '0' && title[i] <= '9'; ++i) {
+    count = count * 10 + static_cast<std::uint64_t>(title[i] - '0');
+    if (count > UINT32_MAX) return std::nullopt;
+  }
+  if (i == 1) return std::nullopt;
+  if (i < title.size() && title[i] == '+') ++i;  // "99+": at least that many
+  if (i >= title.size() || title[i] != ')') return std::nullopt;
+  ++i;
+  // The count is a word of its own: "(3) Inbox" or just "(3)", not "(3)x".
+  if (i < title.size() && title[i] != ' ') return std::nullopt;
+  return static_cast<std::uint32_t>(count);
+}
+
+}  // namespace pelto

@@ -1,0 +1,187 @@
+#include "gtk/desktop/desktop_notifications.hpp"
+
+#include <gio/gio.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace pelto {
+namespace {
+
+constexpr const char* service = "org.freedesktop.Notifications";
+constexpr const char* path = "/org/freedesktop/Notifications";
+constexpr int call_timeout_ms = 2000;
+
+// What ends up with the notification service: reply handlers check the cancellable first, so a
+// late answer never reaches a destroyed object.
+struct NotifyReply {
+  DesktopNotifications* self;
+  NotificationLedger::Key key;
+  GObjectPtr<GCancellable> cancellable;
+};
+
+}  // namespace
+
+DesktopNotifications::DesktopNotifications(Identity identity, Raise raise)
+    : identity_(std::move(identity)),
+      raise_(std::move(raise)),
+      cancellable_(GObjectPtr<GCancellable>::adopt(g_cancellable_new())) {}
+
+DesktopNotifications::~DesktopNotifications() {
+  g_cancellable_cancel(cancellable_.get());
+  if (idle_flush_) g_source_remove(idle_flush_);
+  if (bus_ && signal_subscription_) g_dbus_connection_signal_unsubscribe(bus_.get(), signal_subscription_);
+  for (auto& [key, page] : pages_) g_signal_handlers_disconnect_by_data(page.notification.get(), this);
+}
+
+bool DesktopNotifications::connect() {
+  if (connect_tried_) return static_cast<bool>(bus_);
+  connect_tried_ = true;
+  bus_ = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  if (!bus_) return false;
+  GVariantPtr capabilities(g_dbus_connection_call_sync(bus_.get(), service, path, service, "GetCapabilities", nullptr,
+                                                       G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, call_timeout_ms,
+                                                       nullptr, nullptr));
+  if (!capabilities) {
+    bus_ = {};
+    return false;
+  }
+  GStrvPtr names;
+  {
+    gchar** list = nullptr;
+    g_variant_get(capabilities.get(), "(^as)", &list);
+    names.reset(list);
+  }
+  for (gchar** name = names.get(); name && *name; ++name)
+    if (std::string_view(*name) == "body-markup") body_markup_ = true;
+  signal_subscription_ = g_dbus_connection_signal_subscribe(
+      bus_.get(), service, service, nullptr, path, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+      +[](GDBusConnection*, const char*, const char*, const char*, const char* name, GVariant* parameters,
+          gpointer data) { static_cast<DesktopNotifications*>(data)->on_signal(name, parameters); },
+      this, nullptr);
+  return true;
+}
+
+bool DesktopNotifications::show(WebKitWebView* view, WebKitNotification* notification) {
+  if (!connect()) return false;
+  const char* tag = webkit_notification_get_tag(notification);
+  auto shown = ledger_.show(tag ? tag : "");
+  carry_out(shown.orders);
+
+  pages_.emplace(shown.key, PageNotification{GObjectPtr<WebKitNotification>::ref(notification), view});
+  g_signal_connect(notification, "closed", G_CALLBACK(+[](WebKitNotification* closed, DesktopNotifications* self) {
+                     self->on_page_closed(closed);
+                   }),
+                   this);
+  notify(shown.key, shown.orders.replaces_id, identity_.icon_name, webkit_notification_get_title(notification),
+         webkit_notification_get_body(notification), true);
+  return true;
+}
+
+void DesktopNotifications::announce(const std::string& summary, const std::string& body,
+                                    const std::string& icon_name) {
+  if (!connect()) return;
+  notify(ledger_.announce(), 0, icon_name.empty() ? identity_.icon_name : icon_name, summary.c_str(), body.c_str(),
+         false);
+}
+
+void DesktopNotifications::notify(Key key, NotificationLedger::ServerId replaces_id, const std::string& icon_name,
+                                  const char* summary, const char* body, bool clickable) {
+  // The text is shown as text: where the service reads markup, it is escaped first.
+  GCharPtr escaped(body_markup_ ? g_markup_escape_text(body ? body : "", -1) : g_strdup(body ? body : ""));
+
+  GVariantBuilder actions;
+  g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+  if (clickable) {
+    g_variant_builder_add(&actions, "s", "default");
+    g_variant_builder_add(&actions, "s", "Open");
+  }
+  GVariantBuilder hints;
+  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(identity_.desktop_entry.c_str()));
+
+  auto* reply = new NotifyReply{this, key, cancellable_};
+  g_dbus_connection_call(
+      bus_.get(), service, path, service, "Notify",
+      g_variant_new("(susssasa{sv}i)", identity_.app_name.c_str(), replaces_id, icon_name.c_str(),
+                    summary ? summary : "", escaped.get(), &actions, &hints, -1),
+      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, reply->cancellable.get(),
+      +[](GObject* bus, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<NotifyReply> pending(static_cast<NotifyReply*>(data));
+        GVariantPtr answer(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr));
+        if (!answer || g_cancellable_is_cancelled(pending->cancellable.get())) return;
+        std::uint32_t id = 0;
+        g_variant_get(answer.get(), "(u)", &id);
+        pending->self->answered(pending->key, id);
+      },
+      reply);
+}
+
+void DesktopNotifications::answered(Key key, NotificationLedger::ServerId id) { carry_out(ledger_.answered(key, id)); }
+
+void DesktopNotifications::on_signal(const char* name, GVariant* parameters) {
+  const std::string_view signal(name);
+  if (signal == "ActionInvoked" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+    std::uint32_t id = 0;
+    const char* action = nullptr;
+    g_variant_get(parameters, "(u&s)", &id, &action);
+    carry_out(ledger_.action_invoked(id));
+  } else if (signal == "NotificationClosed" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
+    std::uint32_t id = 0, reason = 0;
+    g_variant_get(parameters, "(uu)", &id, &reason);
+    carry_out(ledger_.closed_by_service(id));
+  }
+}
+
+void DesktopNotifications::on_page_closed(WebKitNotification* notification) {
+  auto page = std::find_if(pages_.begin(), pages_.end(),
+                           [&](const auto& entry) { return entry.second.notification.get() == notification; });
+  if (page != pages_.end()) carry_out(ledger_.page_closed(page->first));
+}
+
+void DesktopNotifications::carry_out(const Orders& orders) {
+  if (orders.click) {
+    if (auto page = pages_.find(*orders.click); page != pages_.end()) {
+      const PageNotification clicked = page->second;
+      // The window first, so the page's handler runs with its window in front.
+      raise_(clicked.view);
+      webkit_notification_clicked(clicked.notification.get());
+    }
+  }
+  for (Key key : orders.close_on_page) {
+    auto page = pages_.find(key);
+    if (page == pages_.end()) continue;
+    const auto notification = page->second.notification;
+    let_go(key);
+    webkit_notification_close(notification.get());
+  }
+  for (auto id : orders.close_on_service) close_on_service(id);
+  for (Key key : orders.forget) let_go(key);
+  if (orders.schedule_flush && !idle_flush_) {
+    // The engine also closes a notification right before showing its same-tag successor: wait for
+    // the loop to be idle, so the successor can take its place instead of a close and a new one.
+    idle_flush_ = g_idle_add(+[](gpointer data) -> gboolean {
+      auto* self = static_cast<DesktopNotifications*>(data);
+      self->idle_flush_ = 0;
+      self->carry_out(self->ledger_.flush());
+      return G_SOURCE_REMOVE;
+    }, this);
+  }
+}
+
+void DesktopNotifications::close_on_service(NotificationLedger::ServerId id) {
+  g_dbus_connection_call(bus_.get(), service, path, service, "CloseNotification", g_variant_new("(u)", id), nullptr,
+                         G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr, nullptr, nullptr);
+}
+
+void DesktopNotifications::let_go(Key key) {
+  auto page = pages_.find(key);
+  if (page == pages_.end()) return;
+  g_signal_handlers_disconnect_by_data(page->second.notification.get(), this);
+  pages_.erase(page);
+}
+
+}  // namespace pelto

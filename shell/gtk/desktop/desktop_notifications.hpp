@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "core/desktop/desktop_notifications.hpp"
+#include "gtk/glib_ptr.hpp"
+
+typedef struct _GDBusConnection GDBusConnection;
+typedef struct _GCancellable GCancellable;
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitNotification WebKitNotification;
+
+namespace pelto {
+
+// Hands the pages' notifications to the desktop's notification service
+// (org.freedesktop.Notifications) and the user's answers back to the pages: a click on one
+// brings its window forward and runs the page's click handler, closing one runs its close
+// handler, and a notification with the tag of an earlier one takes that one's place. The program's
+// own notifications go the same way, under the same name. What each event means is decided by
+// NotificationLedger; this class talks to the service and the engine.
+class DesktopNotifications {
+ public:
+  struct Identity {
+    std::string app_name;       // shown by the service as the sender
+    std::string icon_name;      // the program's icon in the icon theme
+    std::string desktop_entry;  // the desktop entry's name without ".desktop"
+  };
+  using Raise = std::function<void(WebKitWebView*)>;
+
+  DesktopNotifications(Identity identity, Raise raise);
+  ~DesktopNotifications();
+  DesktopNotifications(const DesktopNotifications&) = delete;
+  DesktopNotifications& operator=(const DesktopNotifications&) = delete;
+
+  // false when no notification service can be reached, to let the engine decide.
+  bool show(WebKitWebView* view, WebKitNotification* notification);
+
+  // One of the program's own notifications, such as a finished download. `summary` and `body` are
+  // plain text; `icon_name` is a name in the icon theme, empty for the program's icon. Nothing
+  // happens when no notification service can be reached.
+  void announce(const std::string& summary, const std::string& body, const std::string& icon_name);
+
+ private:
+  using Key = NotificationLedger::Key;
+  using Orders = NotificationLedger::Orders;
+
+  // A page's notification while the ledger follows it.
+  struct PageNotification {
+    GObjectPtr<WebKitNotification> notification;
+    WebKitWebView* view;  // handed to raise_ only: the view may be gone
+  };
+
+  bool connect();
+  void notify(Key key, NotificationLedger::ServerId replaces_id, const std::string& icon_name, const char* summary,
+              const char* body, bool clickable);
+  void answered(Key key, NotificationLedger::ServerId id);
+  void on_signal(const char* name, GVariant* parameters);
+  void on_page_closed(WebKitNotification* notification);
+  void carry_out(const Orders& orders);
+  void close_on_service(NotificationLedger::ServerId id);
+  void let_go(Key key);
+
+  Identity identity_;
+  Raise raise_;
+  GObjectPtr<GCancellable> cancellable_;
+  GObjectPtr<GDBusConnection> bus_;
+  bool connect_tried_ = false;
+  bool body_markup_ = false;
+  unsigned signal_subscription_ = 0;
+  unsigned idle_flush_ = 0;
+  NotificationLedger ledger_;
+  std::map<Key, PageNotification> pages_;
+};
+
+}  // namespace pelto

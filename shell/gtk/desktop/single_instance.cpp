@@ -1,0 +1,37 @@
+#include "gtk/desktop/single_instance.hpp"
+
+#include <gio/gio.h>
+
+namespace pelto {
+
+SingleInstance::SingleInstance(const std::string& identifier) {
+  if (!g_application_id_is_valid(identifier.c_str())) return;
+  application_ = GObjectPtr<GApplication>::adopt(g_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+  g_signal_connect(application_.get(), "activate", G_CALLBACK(+[](GApplication*, SingleInstance* self) {
+                     if (self->on_handed_over_) self->on_handed_over_();
+                   }),
+                   this);
+  // Without a session bus GLib registers the application as a local one and says nothing: the
+  // process then runs on its own, as it would have without this claim.
+  GError* error = nullptr;
+  if (!g_application_register(application_.get(), nullptr, &error)) {
+    GErrorPtr owned(error);
+    application_ = {};
+    return;
+  }
+  remote_ = g_application_get_is_remote(application_.get());
+}
+
+SingleInstance::~SingleInstance() {
+  if (application_) g_signal_handlers_disconnect_by_data(application_.get(), this);
+}
+
+void SingleInstance::hand_over() {
+  if (!remote_) return;
+  g_application_activate(application_.get());
+  // The call above only queues the message; it must leave before this process ends.
+  if (GDBusConnection* bus = g_application_get_dbus_connection(application_.get()))
+    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+}
+
+}  // namespace pelto

@@ -1,0 +1,109 @@
+#include "gtk/view/popup_windows.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+
+namespace pelto {
+namespace {
+
+// The size the page asked for, or the main window's first size, within the main window's monitor.
+void size_popup(GtkWindow* popup, GtkWidget* parent, WebKitWindowProperties* properties, int default_width,
+                int default_height) {
+  GdkRectangle requested{};
+  webkit_window_properties_get_geometry(properties, &requested);
+  int width = requested.width > 0 ? requested.width : default_width;
+  int height = requested.height > 0 ? requested.height : default_height;
+  GdkRectangle area{0, 0, width, height};
+  if (GdkWindow* surface = gtk_widget_get_window(parent)) {
+    if (GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(surface), surface))
+      gdk_monitor_get_workarea(monitor, &area);
+  }
+  gtk_window_set_default_size(popup, std::min(width, area.width), std::min(height, area.height));
+}
+
+}  // namespace
+
+PopupWindows::PopupWindows(WebKitWebView* main_view, int default_width, int default_height, MakeFrame make_frame)
+    : main_view_(main_view),
+      default_width_(default_width),
+      default_height_(default_height),
+      make_frame_(std::move(make_frame)) {
+  watch(main_view_);
+}
+
+PopupWindows::~PopupWindows() {
+  g_signal_handlers_disconnect_by_data(main_view_, this);
+  for (const auto& [view, guard] : popups_) {
+    g_signal_handlers_disconnect_by_data(view.get(), this);
+    GtkWidget* popup = gtk_widget_get_toplevel(GTK_WIDGET(view.get()));
+    if (!GTK_IS_WINDOW(popup)) continue;
+    g_signal_handlers_disconnect_by_data(popup, this);
+    gtk_widget_destroy(popup);
+  }
+}
+
+GtkWidget* PopupWindows::frame_of(WebKitWebView* popup_view) const {
+  for (const auto& popup : popups_)
+    if (popup.view.get() == popup_view) return popup.frame.widget;
+  return GTK_WIDGET(popup_view);
+}
+
+void PopupWindows::forget(WebKitWebView* popup_view) {
+  g_signal_handlers_disconnect_by_data(popup_view, this);
+  std::erase_if(popups_, [&](const Popup& popup) { return popup.view.get() == popup_view; });
+}
+
+void PopupWindows::watch(WebKitWebView* opening_view) {
+  g_signal_connect(
+      opening_view, "create",
+      G_CALLBACK(+[](WebKitWebView* opener, WebKitNavigationAction* action, PopupWindows* self) -> GtkWidget* {
+        // Links (middle clicks, target="_BLANK") open nothing new, as without popups; only a
+        // script's window.open does, and the engine lets that through only after a click.
+        if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_OTHER) return nullptr;
+        // Related to its opener: same page process, settings, page scripts and session, so
+        // window.opener reaches back.
+        auto* popup_view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener));
+        auto held = GObjectPtr<WebKitWebView>::ref(popup_view);
+        Frame frame = self->make_frame_(popup_view);
+        self->popups_.push_back({std::move(held), std::move(frame)});
+        self->watch(popup_view);
+        g_signal_connect(popup_view, "ready-to-show", G_CALLBACK(+[](WebKitWebView* view, PopupWindows* owner) {
+                           GtkWidget* popup = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+                           // Named after its page, so it is never mistaken for the main window.
+                           g_object_bind_property(view, "title", popup, "title", G_BINDING_SYNC_CREATE);
+                           GtkWidget* main_window = gtk_widget_get_toplevel(GTK_WIDGET(owner->main_view_));
+                           if (GTK_IS_WINDOW(main_window)) {
+                             gtk_window_set_transient_for(GTK_WINDOW(popup), GTK_WINDOW(main_window));
+                             gtk_window_set_destroy_with_parent(GTK_WINDOW(popup), TRUE);
+                             gtk_window_set_position(GTK_WINDOW(popup), GTK_WIN_POS_CENTER_ON_PARENT);
+                           }
+                           size_popup(GTK_WINDOW(popup), main_window, webkit_web_view_get_window_properties(view),
+                                      owner->default_width_, owner->default_height_);
+                           gtk_container_add(GTK_CONTAINER(popup), owner->frame_of(view));
+                           // Closed by the user through its title bar: let it go.
+                           g_object_set_data(G_OBJECT(popup), "popup-view", view);
+                           g_signal_connect(popup, "destroy", G_CALLBACK(+[](GtkWidget* closed, PopupWindows* popups) {
+                                              popups->forget(static_cast<WebKitWebView*>(
+                                                  g_object_get_data(G_OBJECT(closed), "popup-view")));
+                                            }),
+                                            owner);
+                           gtk_widget_show_all(popup);
+                         }),
+                         self);
+        g_signal_connect(popup_view, "close", G_CALLBACK(+[](WebKitWebView* view, PopupWindows* owner) {
+                           GtkWidget* popup = gtk_widget_get_toplevel(GTK_WIDGET(view));
+                           owner->forget(view);
+                           if (GTK_IS_WINDOW(popup)) {
+                             g_signal_handlers_disconnect_by_data(popup, owner);
+                             gtk_widget_destroy(popup);
+                           }
+                         }),
+                         self);
+        return GTK_WIDGET(popup_view);
+      }),
+      this);
+}
+
+}  // namespace pelto

@@ -1,0 +1,83 @@
+#include "gtk/view/unread_count.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "core/view/unread_count.hpp"
+#include "gtk/glib_ptr.hpp"
+
+namespace pelto {
+namespace {
+
+// An object path of the program's own: the entry's name with what a path element cannot hold
+// replaced.
+std::string launcher_entry_path(const std::string& desktop_entry) {
+  std::string path = "/com/canonical/unity/launcherentry/";
+  for (char c : desktop_entry) path += g_ascii_isalnum(c) ? c : '_';
+  return path;
+}
+
+}  // namespace
+
+UnreadCount::UnreadCount(WebKitWebView* view, std::string desktop_entry)
+    : view_(view),
+      app_uri_("application://" + desktop_entry + ".desktop"),
+      object_path_(launcher_entry_path(desktop_entry)) {
+  g_signal_connect(view_, "notify::title",
+                   G_CALLBACK(+[](WebKitWebView*, GParamSpec*, UnreadCount* self) { self->on_title_changed(); }), this);
+}
+
+UnreadCount::~UnreadCount() {
+  g_signal_handlers_disconnect_by_data(view_, this);
+  if (marked_) g_signal_handlers_disconnect_by_data(marked_.get(), this);
+}
+
+void UnreadCount::mark_window(bool urgent) {
+  if (!urgent) {
+    if (!marked_) return;
+    g_signal_handlers_disconnect_by_data(marked_.get(), this);
+    gtk_window_set_urgency_hint(GTK_WINDOW(marked_.get()), FALSE);
+    marked_ = {};
+    return;
+  }
+  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view_));
+  if (!GTK_IS_WINDOW(window) || gtk_window_is_active(GTK_WINDOW(window))) return;
+  if (marked_.get() != window) {
+    mark_window(false);
+    marked_ = GObjectPtr<GtkWidget>::ref(window);
+    g_signal_connect_swapped(window, "focus-in-event", G_CALLBACK(+[](UnreadCount* self) {
+                               self->mark_window(false);
+                               return FALSE;
+                             }),
+                             this);
+  }
+  gtk_window_set_urgency_hint(GTK_WINDOW(window), TRUE);
+}
+
+void UnreadCount::on_title_changed() {
+  const char* title = webkit_web_view_get_title(view_);
+  const std::uint32_t count = title_unread_count(title ? title : "").value_or(0);
+  if (count == count_) return;
+  if (count > count_) mark_window(true);
+  if (count == 0) mark_window(false);
+  count_ = count;
+  publish(count);
+}
+
+void UnreadCount::publish(std::uint32_t count) {
+  if (!bus_tried_) {
+    bus_tried_ = true;
+    bus_ = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  }
+  if (!bus_) return;
+  GVariantBuilder properties;
+  g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&properties, "{sv}", "count", g_variant_new_int64(count));
+  g_variant_builder_add(&properties, "{sv}", "count-visible", g_variant_new_boolean(count > 0));
+  // A broadcast: the launcher listens for it on any object path.
+  g_dbus_connection_emit_signal(bus_.get(), nullptr, object_path_.c_str(),
+                                "com.canonical.Unity.LauncherEntry", "Update",
+                                g_variant_new("(sa{sv})", app_uri_.c_str(), &properties), nullptr);
+}
+
+}  // namespace pelto
