@@ -3,6 +3,8 @@
 # the same tests on a build with the address and undefined-behaviour sanitizers, and each fuzz target
 # for 20 seconds. Arguments go to ctest of the first build and run only what they select there.
 # Each stage's time is printed as it ends, and all of them at the end.
+# The first build is made as the Debian package is built, for the end-to-end tests' fixture site, so
+# that the package test packs it instead of compiling the program again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,8 +24,9 @@ summary() {
 trap summary EXIT
 
 stage setup ./scripts/setup-debian.sh --with-tests
-stage configure cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLO_WARNINGS_AS_ERRORS=ON
-stage build cmake --build build-test -j"$(nproc)"
+fixture_port=28731
+stage build ./scripts/build-deb.sh --no-package -B build-test -DQUENLO_BUILD_TESTS=ON -DQUENLO_WARNINGS_AS_ERRORS=ON \
+  -DQUENLO_E2E_PORT="$fixture_port" "-DQUENLO_START_URL=http://127.0.0.1:$fixture_port/#/"
 stage tests ctest --test-dir build-test --output-on-failure --timeout 900 "$@"
 [ "$#" -eq 0 ] || exit 0
 stage sanitizer-pass ./scripts/test-sanitized.sh

@@ -20,6 +20,8 @@ from harness import SITE_PORT, Display, Program, Site, run
 
 SOURCE_DIR = Path(os.environ.get("QUENLO_SOURCE_DIR", Path(__file__).resolve().parents[2]))
 BUILD_DIR = Path(os.environ.get("QUENLO_DEB_BUILD_DIR", SOURCE_DIR / "build-deb-test"))
+# A build already made as the package is built, for the fixture site: packed as it is.
+PACK_DIR = os.environ.get("QUENLO_DEB_PACK_DIR", "")
 PACKAGE = "quenlo"
 START_URL = f"http://127.0.0.1:{SITE_PORT}/#/"
 # What a login shell's PATH holds, so the entry's command resolves as the desktop would resolve it.
@@ -129,15 +131,30 @@ def purge_if_installed():
 class DebianPackage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        cls.build_dir = Path(PACK_DIR) if PACK_DIR else BUILD_DIR
+        cls.deb = cls.pack(cls.build_dir) if PACK_DIR else cls.build()
+        cls.files = package_files(cls.deb)
+        cls.paths = set(cls.files)
+
+    @staticmethod
+    def build():
         command = [str(SOURCE_DIR / "scripts" / "build-deb.sh"), "-B", str(BUILD_DIR),
                    f"-DQUENLO_START_URL={START_URL}"]
         build = subprocess.run(command, capture_output=True, text=True, timeout=1500)
         if build.returncode != 0:
             output = build.stdout[-4000:] + build.stderr[-4000:]
             raise AssertionError(f"building the package failed:\n{output}")
-        cls.deb = Path(build.stdout.strip().splitlines()[-1])
-        cls.files = package_files(cls.deb)
-        cls.paths = set(cls.files)
+        return Path(build.stdout.strip().splitlines()[-1])
+
+    @staticmethod
+    def pack(build_dir):
+        for old in build_dir.glob("quenlo_*.deb"):
+            old.unlink()
+        result = subprocess.run(["cpack", "-G", "DEB"], cwd=build_dir, capture_output=True, text=True, timeout=600)
+        if result.returncode != 0:
+            raise AssertionError(f"packing failed:\n{result.stdout[-4000:]}{result.stderr[-4000:]}")
+        [deb] = build_dir.glob("quenlo_*.deb")
+        return deb
 
     def field(self, name):
         return run("dpkg-deb", "--field", str(self.deb), name).strip()
@@ -150,7 +167,7 @@ class DebianPackage(unittest.TestCase):
 
     def test_depends_on_every_linked_library_and_the_sandbox_programs(self):
         depends = dependency_names(self.field("Depends"))
-        program = BUILD_DIR / "app" / "quenlo"
+        program = self.build_dir / "app" / "quenlo"
         for library, path in needed_libraries(str(program)).items():
             self.assertIn(owner_package(path), depends, f"{library} ({path})")
         sandbox = run(str(SOURCE_DIR / "scripts" / "setup-debian.sh"), "--runtime-depends")
