@@ -81,7 +81,8 @@ class Uploads(PageDialogTest):
             """The chooser's Open, once it has looked the typed file up."""
             button = accessibility.find(self.program.process.pid, "push button", "Open")
             return button if button and button.getState().contains(pyatspi.STATE_SENSITIVE) else None
-        accessibility.click(self.display, wait_for(open_button, what="the chooser to accept the file"))
+        # Reading the chooser's widgets through the accessibility bus is slow on a busy machine.
+        accessibility.click(self.display, wait_for(open_button, timeout=45, what="the chooser to accept the file"))
         self.assertEqual(self.site.report("uploaded"), {"kind": "uploaded", "name": "notes.txt",
                                                         "text": "for the group"})
         wait_for(lambda: not self.program.visible_windows("^Select File"), what="the chooser to close")
