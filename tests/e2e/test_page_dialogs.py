@@ -5,8 +5,6 @@ keyboard and the pointer, and checked by what the page or the site then gets."""
 import time
 import unittest
 
-import pyatspi
-
 import accessibility
 
 from harness import SITE_AUTHORIZATION, SITE_PASSWORD, SITE_USER, ProgramTest, wait_for
@@ -67,8 +65,6 @@ class ScriptDialogs(PageDialogTest):
 
 
 class Uploads(PageDialogTest):
-    accessible = True
-
     def test_a_file_input_opens_a_file_chooser_and_the_page_gets_the_chosen_file(self):
         chosen = self.program.home / "notes.txt"
         chosen.write_text("for the group")
@@ -77,12 +73,20 @@ class Uploads(PageDialogTest):
         self.press("ctrl+l")
         self.display.x("xdotool", "type", "--delay", "40", str(chosen))
 
-        def open_button():
-            """The chooser's Open, once it has looked the typed file up."""
-            button = accessibility.find(self.program.process.pid, "push button", "Open")
-            return button if button and button.getState().contains(pyatspi.STATE_SENSITIVE) else None
-        # Reading the chooser's widgets through the accessibility bus is slow on a busy machine.
-        accessibility.click(self.display, wait_for(open_button, timeout=45, what="the chooser to accept the file"))
+        def uploaded():
+            """Enter opens the typed file, as a person would press it; while the chooser is still
+            there (a first Enter may only take the entry's completion) it is pressed again."""
+            if self.site.reports_of("uploaded"):
+                return True
+            if self.program.visible_windows("^Select File"):
+                self.press("Return")
+            return False
+        try:
+            wait_for(uploaded, timeout=30, interval=2, what="the page to get the chosen file")
+        except AssertionError:
+            shot = self.program.home.parent / f"{self.program.home.name}-chooser.ppm"
+            shot.write_bytes(self.display.capture())
+            raise AssertionError(f"the chooser did not open {chosen}; the screen is in {shot}")
         self.assertEqual(self.site.report("uploaded"), {"kind": "uploaded", "name": "notes.txt",
                                                         "text": "for the group"})
         wait_for(lambda: not self.program.visible_windows("^Select File"), what="the chooser to close")
