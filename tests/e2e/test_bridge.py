@@ -76,14 +76,19 @@ class LocalPages(BridgeTest):
         window = program.wait_window()
         self.assertNotIn("error", self.site.report("store-listening"))
         self.display.x("xdotool", "windowsize", window, "500", "640")
-        while True:
-            change = self.site.report("store-change")
-            if change["key"] == "window_size" and change["value"] == {"height": 640, "width": 500}:
-                break
+
+        def size_and_next():
+            """The change to 500×640 and the one the page heard right after it, once both arrived."""
+            changes = sorted(self.site.reports_of("store-change"), key=lambda change: change["heard"])
+            for i, change in enumerate(changes[:-1]):
+                if change["key"] == "window_size" and change["value"] == {"height": 640, "width": 500}:
+                    if changes[i + 1]["heard"] == change["heard"] + 1:
+                        return change, changes[i + 1]
+            return None
+        change, fullscreen = wait_for(size_and_next, timeout=20, what="the new size and the change after it")
         self.assertEqual(change["path"], str(program.state_file))
         self.assertIs(change["exists"], True)
         self.assertIsInstance(change["resourceId"], int)
-        fullscreen = self.site.report("store-change")
         self.assertEqual((fullscreen["key"], fullscreen["value"]), ("window_fullscreen", {"fullscreen": False}))
 
     def test_a_local_page_reaches_the_granted_commands_and_no_others(self):
