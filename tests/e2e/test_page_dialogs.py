@@ -70,20 +70,25 @@ class Uploads(PageDialogTest):
         chosen.write_text("for the group")
         self.click("upload")
         self.wait_dialog("^Select File")
-        self.press("ctrl+l")
-        self.display.x("xdotool", "type", "--delay", "40", str(chosen))
 
-        def uploaded():
-            """Enter opens the typed file, as a person would press it; while the chooser is still
-            there (a first Enter may only take the entry's completion) it is pressed again."""
-            if self.site.reports_of("uploaded"):
-                return True
-            if self.program.visible_windows("^Select File"):
-                self.press("Return")
-            return False
-        try:
-            wait_for(uploaded, timeout=30, interval=2, what="the page to get the chosen file")
-        except AssertionError:
+        def type_path():
+            """Types the file's path into the chooser's location entry and presses Enter, as a
+            person would; the whole entry is typed over, so a key that the entry missed while it
+            was appearing (its first "/" was lost once) is put right by the next try."""
+            self.press("ctrl+a")
+            self.display.x("xdotool", "type", "--delay", "40", str(chosen))
+            self.press("Return")
+        self.press("ctrl+l")
+        for _ in range(8):
+            type_path()
+            try:
+                # A first Enter may also only take the entry's completion: the path is typed again.
+                wait_for(lambda: self.site.reports_of("uploaded") or not self.program.visible_windows("^Select File"),
+                         timeout=4, what="the chooser to open the file")
+                break
+            except AssertionError:
+                continue
+        else:
             shot = self.program.home.parent / f"{self.program.home.name}-chooser.ppm"
             shot.write_bytes(self.display.capture())
             raise AssertionError(f"the chooser did not open {chosen}; the screen is in {shot}")
