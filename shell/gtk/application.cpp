@@ -9,15 +9,15 @@
 #include "core/scheme_names.hpp"
 #include "core/services/link_opener.hpp"
 #include "gtk/bridge/bridge.hpp"
-#include "gtk/desktop/color_scheme.hpp"
-#include "gtk/desktop/downloads.hpp"
-#include "gtk/desktop/desktop_notifications.hpp"
 #include "gtk/bridge/local_bundle.hpp"
-#include "gtk/view/pinch_guard.hpp"
 #include "gtk/bridge/scheme_handlers.hpp"
+#include "gtk/desktop/color_scheme.hpp"
+#include "gtk/desktop/desktop_notifications.hpp"
+#include "gtk/desktop/downloads.hpp"
 #include "gtk/desktop/single_instance.hpp"
 #include "gtk/desktop/site_permissions.hpp"
 #include "gtk/desktop/user_folders.hpp"
+#include "gtk/view/pinch_guard.hpp"
 #include "gtk/web_context.hpp"
 #include "gtk/window.hpp"
 
@@ -153,7 +153,6 @@ App::App(Context context, std::vector<std::unique_ptr<Service>> services)
   view_services_ = std::unique_ptr<ViewServices>(new ViewServices{
       .engine = web_context_->get(),
       .local_scheme = context_.config.local_scheme,
-      .local_origin = local_origin_,
       .site_permissions = *site_permissions_,
       .notifications = *notifications_,
       .downloads = *downloads_,

@@ -15,9 +15,8 @@ class UrlScope;
 // What the behaviours of every view share, owned once by the application.
 struct ViewServices {
   WebKitWebContext* engine;
-  // The program's local pages: their scheme, and "<scheme>://localhost".
+  // The scheme of the program's local pages ("<scheme>://localhost").
   std::string local_scheme;
-  std::string local_origin;
   SitePermissions& site_permissions;
   DesktopNotifications& notifications;
   Downloads& downloads;

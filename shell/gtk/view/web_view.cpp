@@ -6,10 +6,12 @@
 #include <cmath>
 #include <memory>
 
+#include "core/scheme_names.hpp"
+#include "gtk/desktop/desktop_notifications.hpp"
+#include "gtk/desktop/downloads.hpp"
 #include "gtk/view/browser_keys.hpp"
 #include "gtk/view/context_menu.hpp"
-#include "gtk/desktop/downloads.hpp"
-#include "gtk/desktop/desktop_notifications.hpp"
+#include "gtk/view/download_shelf.hpp"
 #include "gtk/view/find_bar.hpp"
 #include "gtk/view/navigation_guard.hpp"
 #include "gtk/view/page_recovery.hpp"
@@ -19,7 +21,6 @@
 #include "gtk/view/site_permissions_dialog.hpp"
 #include "gtk/view/unread_count.hpp"
 #include "gtk/view/unresponsive_bar.hpp"
-#include "gtk/view/download_shelf.hpp"
 
 namespace pelto {
 namespace {
@@ -197,7 +198,7 @@ void WebView::print() {
 void WebView::load(const std::string& address) {
   std::string uri = address;
   if (!g_uri_peek_scheme(address.c_str()))
-    uri = services_.local_origin + (address.starts_with('/') ? "" : "/") + address;
+    uri = local_origin(services_.local_scheme) + (address.starts_with('/') ? "" : "/") + address;
   navigation_guard_->expect_program_load(uri);
   webkit_web_view_load_uri(view_.get(), uri.c_str());
 }
