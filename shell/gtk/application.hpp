@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/context.hpp"
-#include "core/url_scope.hpp"
 #include "core/desktop/user_folders.hpp"
-#include "gtk/glib_ptr.hpp"
+#include "core/url_scope.hpp"
 #include "gtk/bridge/page_events.hpp"
+#include "gtk/glib_ptr.hpp"
 #include "gtk/service.hpp"
 #include "gtk/view/view_services.hpp"
 #include "gtk/window.hpp"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/view/browser_keys.hpp"
 #include "core/geometry.hpp"
 #include "core/size_limit_gate.hpp"
+#include "core/view/browser_keys.hpp"
 #include "core/window_description.hpp"
 #include "core/window_event.hpp"
 #include "gtk/view/view_services.hpp"

@@ -5,8 +5,8 @@
 #include "core/error.hpp"
 #include "core/url_origin.hpp"
 #include "gtk/application.hpp"
-#include "pelto_gtk_embedded.hpp"
 #include "gtk/window.hpp"
+#include "pelto_gtk_embedded.hpp"
 
 namespace pelto {
 

@@ -2,8 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
-#include "gtk/bridge/scheme_response.hpp"
 #include "core/scheme_names.hpp"
+#include "gtk/bridge/scheme_response.hpp"
 
 namespace pelto {
 namespace {

@@ -3,8 +3,8 @@
 #include <glib/gstdio.h>
 #include <webkit2/webkit2.h>
 
-#include "core/desktop/downloads.hpp"
 #include "core/desktop/download.hpp"
+#include "core/desktop/downloads.hpp"
 
 namespace pelto {
 namespace {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "core/services/link_opener.hpp"
 #include "core/desktop/desktop_launch.hpp"
+#include "core/services/link_opener.hpp"
 #include "core/url_scope.hpp"
 #include "gtk/application.hpp"
 #include "gtk/bridge/bridge.hpp"

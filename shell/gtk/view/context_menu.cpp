@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/view/context_menu.hpp"
-#include "gtk/glib_ptr.hpp"
 #include "core/url_scope.hpp"
+#include "core/view/context_menu.hpp"
 #include "gtk/desktop/desktop_launch.hpp"
+#include "gtk/glib_ptr.hpp"
 
 namespace pelto {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/view/browser_keys.hpp"
 #include "core/geometry.hpp"
+#include "core/view/browser_keys.hpp"
 #include "core/window_description.hpp"
 #include "core/window_event.hpp"
 #include "gtk/glib_ptr.hpp"

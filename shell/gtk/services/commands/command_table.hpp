@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/bridge/command_args.hpp"
 #include "core/permissions.hpp"
 #include "gtk/bridge/bridge.hpp"
-#include "core/bridge/command_args.hpp"
 
 namespace pelto {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/bridge/command_args.hpp"
 #include "gtk/application.hpp"
 #include "gtk/bridge/bridge.hpp"
-#include "core/bridge/command_args.hpp"
 #include "gtk/services/commands/command_families.hpp"
 
 namespace pelto {

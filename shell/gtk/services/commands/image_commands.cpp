@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "core/bridge/command_args.hpp"
 #include "gtk/application.hpp"
 #include "gtk/bridge/bridge.hpp"
-#include "core/bridge/command_args.hpp"
+#include "gtk/glib_ptr.hpp"
 #include "gtk/services/commands/command_families.hpp"
 #include "gtk/services/commands/resource_table.hpp"
-#include "gtk/glib_ptr.hpp"
 
 namespace pelto {
 namespace {

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/bridge/command_args.hpp"
 #include "gtk/application.hpp"
 #include "gtk/bridge/bridge.hpp"
-#include "core/bridge/command_args.hpp"
 #include "gtk/services/commands/command_families.hpp"
 #include "gtk/services/commands/command_table.hpp"
 #include "gtk/services/commands/resource_table.hpp"

@@ -3,14 +3,14 @@
 #include <string>
 #include <utility>
 
+#include "core/bridge/command_args.hpp"
 #include "core/error.hpp"
 #include "core/path_rules.hpp"
 #include "gtk/application.hpp"
 #include "gtk/bridge/bridge.hpp"
-#include "core/bridge/command_args.hpp"
+#include "gtk/glib_ptr.hpp"
 #include "gtk/services/commands/command_families.hpp"
 #include "gtk/services/commands/command_table.hpp"
-#include "gtk/glib_ptr.hpp"
 
 namespace pelto {
 namespace {

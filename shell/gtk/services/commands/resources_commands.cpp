@@ -1,6 +1,6 @@
+#include "core/bridge/command_args.hpp"
 #include "gtk/application.hpp"
 #include "gtk/bridge/bridge.hpp"
-#include "core/bridge/command_args.hpp"
 #include "gtk/services/commands/command_families.hpp"
 #include "gtk/services/commands/resource_table.hpp"
 

@@ -2,9 +2,9 @@
 #include <string>
 #include <utility>
 
+#include "core/bridge/command_args.hpp"
 #include "gtk/application.hpp"
 #include "gtk/bridge/bridge.hpp"
-#include "core/bridge/command_args.hpp"
 #include "gtk/services/commands/command_families.hpp"
 #include "gtk/services/commands/command_table.hpp"
 #include "gtk/window.hpp"
