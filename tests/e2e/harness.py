@@ -208,9 +208,12 @@ class Site:
                         ("Location", "quenlo://localhost/test-version.html?site=" + site.origin)])
                     return
                 if path.startswith("/private/") and self.headers.get("Authorization") != SITE_AUTHORIZATION:
+                    # ?realm= names another realm than the members' one.
+                    query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
+                    realm = query.get("realm", ["Quenlo members"])[0]
                     self.respond(401, b'<!doctype html><title>sign-in needed</title><script src="/report.js">'
                                       b'</script><p>Sign in to see this page.<script>report("sign-in-needed")</script>',
-                                 [("WWW-Authenticate", 'Basic realm="Quenlo members"'), ("Content-Type", "text/html")])
+                                 [("WWW-Authenticate", f'Basic realm="{realm}"'), ("Content-Type", "text/html")])
                     return
                 if path == "/set-cookie":
                     self.respond(200, b"ok", [("Set-Cookie", "session=kept; Path=/; Max-Age=86400"),

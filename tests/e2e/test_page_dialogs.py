@@ -7,7 +7,7 @@ import unittest
 
 import accessibility
 
-from harness import SITE_AUTHORIZATION, SITE_PASSWORD, SITE_USER, ProgramTest, wait_for
+from harness import SITE_AUTHORIZATION, SITE_PASSWORD, SITE_USER, ProgramTest, WindowGeometry, wait_for
 
 PLACES = {"alert": (100, 28), "confirm": (100, 78), "prompt": (100, 128), "upload": (60, 178),
           "private": (60, 228), "spelling": (30, 270)}
@@ -18,12 +18,13 @@ WAITING = 1.0
 class PageDialogTest(ProgramTest):
     program_env = {}
     accessible = False
+    start_page, ready = "/dialogs.html", "dialogs-ready"
 
     def setUp(self):
         super().setUp()
-        self.program = self.launch("/dialogs.html", extra_env=self.program_env, accessible=self.accessible)
+        self.program = self.launch(self.start_page, extra_env=self.program_env, accessible=self.accessible)
         self.window = self.program.wait_window()
-        self.site.report("dialogs-ready")
+        self.site.report(self.ready)
 
     def press(self, *keys):
         for key in keys:
@@ -137,6 +138,48 @@ class SignIn(PageDialogTest):
         self.assertEqual(self.site.reports_of("signed-in"), [])
         self.assertNotIn("authorization", self.private_requests()[-1]["headers"])
         self.assertEqual(self.program.visible_windows("^Sign In$"), [])
+
+
+class SignInStorm(PageDialogTest):
+    """A page whose pictures ask for a sign-in again and again."""
+    start_page, ready = "/sign-in-storm.html", "storm-ready"
+
+    def dialogs_seen(self, seconds):
+        seen = set()
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            seen.update(self.program.visible_windows("^Sign In$"))
+            time.sleep(0.05)
+        return seen
+
+    def storm_requests(self):
+        with self.site.lock:
+            return sum(1 for r in self.site.requests if r["path"].startswith("/private/"))
+
+    def test_one_escape_ends_the_storm(self):
+        self.wait_dialog("^Sign In$")
+        self.assertEqual(len(self.dialogs_seen(1)), 1, "more than one dialog at a time")
+        self.press("Escape")
+        asked = self.storm_requests()
+        self.assertLessEqual(len(self.dialogs_seen(10)), 1)
+        self.assertEqual(self.program.visible_windows("^Sign In$"), [])
+        self.assertGreater(self.storm_requests() - asked, 20, "the storm stopped by itself")
+
+    def test_the_window_closes_while_a_dialog_is_open(self):
+        self.wait_dialog("^Sign In$")
+        self.assertEqual(self.program.close(), 0)
+
+
+class LongRealm(PageDialogTest):
+    start_page, ready = "/sign-in-storm.html?realm=" + "W" * 10000, "storm-ready"
+
+    def test_a_realm_of_any_length_keeps_the_dialog_on_the_screen(self):
+        self.wait_dialog("^Sign In$")
+        [dialog] = self.program.visible_windows("^Sign In$")
+        x, y, width, height = WindowGeometry(self.display, dialog).frame_rect
+        self.assertLessEqual(width, 600)
+        self.assertLessEqual(height, 600)
+        self.assertTrue(0 <= x and x + width <= 1920 and 0 <= y and y + height <= 1080, (x, y, width, height))
 
 
 class Spelling(PageDialogTest):

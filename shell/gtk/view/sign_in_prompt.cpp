@@ -19,10 +19,16 @@ bool asks_for_password(WebKitAuthenticationScheme scheme) {
   }
 }
 
+// The site writes some of these words, the realm for one: a word of any length wraps, and a long
+// text is cut after a few lines, so that the dialog keeps to a size that fits on a screen.
 GtkWidget* wrapped_label(const std::string& text) {
   GtkWidget* label = gtk_label_new(text.c_str());
   gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+  gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+  gtk_label_set_lines(GTK_LABEL(label), 4);
   gtk_label_set_max_width_chars(GTK_LABEL(label), 40);
+  gtk_label_set_width_chars(GTK_LABEL(label), 30);
   gtk_label_set_xalign(GTK_LABEL(label), 0);
   return label;
 }
@@ -45,7 +51,12 @@ GtkWidget* field(GtkGrid* grid, int row, const char* mnemonic) {
 SignInPrompt::SignInPrompt(WebKitWebView* view) : view_(view) {
   g_signal_connect(view_, "authenticate",
                    G_CALLBACK(+[](WebKitWebView*, WebKitAuthenticationRequest* request, SignInPrompt* self) {
-                     return self->ask(request) ? TRUE : FALSE;
+                     return self->arrived(request) ? TRUE : FALSE;
+                   }),
+                   this);
+  g_signal_connect(view_, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, SignInPrompt* self) {
+                     if (event == WEBKIT_LOAD_STARTED) self->gate_.navigated();
                    }),
                    this);
 }
@@ -55,18 +66,67 @@ SignInPrompt::~SignInPrompt() {
   close();
 }
 
-bool SignInPrompt::ask(WebKitAuthenticationRequest* request) {
+bool SignInPrompt::arrived(WebKitAuthenticationRequest* request) {
   if (!asks_for_password(webkit_authentication_request_get_scheme(request))) return false;
+  const char* realm = webkit_authentication_request_get_realm(request);
+  const SignInChallenge challenge{webkit_authentication_request_get_host(request),
+                                  webkit_authentication_request_get_port(request), realm ? realm : "",
+                                  webkit_authentication_request_is_for_proxy(request) != FALSE};
+  switch (gate_.arrived(challenge)) {
+    case SignInGate::Decision::ask:
+      ask(request);
+      break;
+    case SignInGate::Decision::wait:
+      wait(request);
+      break;
+    case SignInGate::Decision::decline:
+      webkit_authentication_request_authenticate(request, nullptr);
+      break;
+  }
+  return true;
+}
+
+void SignInPrompt::wait(WebKitAuthenticationRequest* request) {
+  waiting_.push_back(GObjectPtr<WebKitAuthenticationRequest>::ref(request));
+  g_signal_connect(request, "cancelled",
+                   G_CALLBACK(+[](WebKitAuthenticationRequest* gone, SignInPrompt* self) {
+                     self->request_cancelled(gone);
+                   }),
+                   this);
+}
+
+void SignInPrompt::request_cancelled(WebKitAuthenticationRequest* request) {
+  g_signal_handlers_disconnect_by_data(request, this);
+  if (request != request_.get()) {
+    std::erase_if(waiting_, [request](const auto& held) { return held.get() == request; });
+    return;
+  }
+  // The page went elsewhere, or the engine gave up on the request: the dialog asks for one still
+  // waiting, or goes.
+  if (!waiting_.empty()) {
+    request_ = std::move(waiting_.front());
+    waiting_.erase(waiting_.begin());
+    return;
+  }
+  request_ = {};
+  gate_.dropped();
   close();
+}
+
+void SignInPrompt::ask(WebKitAuthenticationRequest* request) {
   request_ = GObjectPtr<WebKitAuthenticationRequest>::ref(request);
-  // The page went elsewhere, or the engine gave up on the request: nothing is left to answer.
-  g_signal_connect_swapped(request, "cancelled", G_CALLBACK(+[](SignInPrompt* self) { self->close(); }), this);
+  g_signal_connect(request, "cancelled",
+                   G_CALLBACK(+[](WebKitAuthenticationRequest* gone, SignInPrompt* self) {
+                     self->request_cancelled(gone);
+                   }),
+                   this);
 
   GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view_));
   dialog_ = gtk_dialog_new_with_buttons(
       "Sign In", GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr,
-      static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), "_Cancel", GTK_RESPONSE_CANCEL,
-      "_Sign In", GTK_RESPONSE_ACCEPT, nullptr);
+      // Not modal: a modal dialog would take the window's close button from the user.
+      GTK_DIALOG_DESTROY_WITH_PARENT, "_Cancel", GTK_RESPONSE_CANCEL, "_Sign In", GTK_RESPONSE_ACCEPT,
+      nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog_), GTK_RESPONSE_ACCEPT);
   gtk_window_set_resizable(GTK_WINDOW(dialog_), FALSE);
 
@@ -77,13 +137,16 @@ bool SignInPrompt::ask(WebKitAuthenticationRequest* request) {
   const std::string host = webkit_authentication_request_get_host(request) + std::string(":") +
                            std::to_string(webkit_authentication_request_get_port(request));
   const bool proxy = webkit_authentication_request_is_for_proxy(request);
-  gtk_grid_attach(GTK_GRID(grid), wrapped_label((proxy ? "The proxy " : "") + host + " asks you to sign in."), 0, 0, 2, 1);
+  gtk_grid_attach(GTK_GRID(grid), wrapped_label((proxy ? "The proxy " : "") + host + " asks you to sign in."),
+                  0, 0, 2, 1);
   const char* realm = webkit_authentication_request_get_realm(request);
   int row = 1;
   if (realm && *realm)
-    gtk_grid_attach(GTK_GRID(grid), wrapped_label(std::string("The site says: “") + realm + "”"), 0, row++, 2, 1);
+    gtk_grid_attach(GTK_GRID(grid), wrapped_label(std::string("The site says: “") + realm + "”"), 0, row++, 2,
+                    1);
   if (webkit_authentication_request_is_retry(request))
-    gtk_grid_attach(GTK_GRID(grid), wrapped_label("That name and password were not accepted."), 0, row++, 2, 1);
+    gtk_grid_attach(GTK_GRID(grid), wrapped_label("That name and password were not accepted."), 0, row++, 2,
+                    1);
   name_ = field(GTK_GRID(grid), row++, "_Name");
   password_ = field(GTK_GRID(grid), row++, "_Password");
   gtk_entry_set_visibility(GTK_ENTRY(password_), FALSE);
@@ -104,41 +167,46 @@ bool SignInPrompt::ask(WebKitAuthenticationRequest* request) {
   gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog_))), grid);
   gtk_widget_show_all(grid);
 
-  g_signal_connect(dialog_, "response", G_CALLBACK(+[](GtkDialog*, int response, SignInPrompt* self) {
-                     self->answered(response);
-                   }),
-                   this);
+  g_signal_connect(
+      dialog_, "response",
+      G_CALLBACK(+[](GtkDialog*, int response, SignInPrompt* self) { self->answered(response); }), this);
   // Closing the window takes its dialog along.
   g_signal_connect_swapped(dialog_, "destroy", G_CALLBACK(+[](SignInPrompt* self) {
                              self->dialog_ = nullptr;
+                             self->gate_.dropped();
                              self->close();
                            }),
                            this);
   gtk_widget_grab_focus(gtk_entry_get_text_length(GTK_ENTRY(name_)) ? password_ : name_);
   gtk_window_present(GTK_WINDOW(dialog_));
-  return true;
 }
 
 void SignInPrompt::answered(int response) {
   if (!request_) return;
-  if (response == GTK_RESPONSE_ACCEPT) {
+  const bool signed_in = response == GTK_RESPONSE_ACCEPT;
+  WebKitCredential* credential = nullptr;
+  if (signed_in) {
     last_name_ = gtk_entry_get_text(GTK_ENTRY(name_));
     const bool remember = remember_ && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(remember_));
-    WebKitCredential* credential = webkit_credential_new(
+    credential = webkit_credential_new(
         last_name_.c_str(), gtk_entry_get_text(GTK_ENTRY(password_)),
         remember ? WEBKIT_CREDENTIAL_PERSISTENCE_PERMANENT : WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
-    webkit_authentication_request_authenticate(request_.get(), credential);
-    webkit_credential_free(credential);
-  } else {
-    // As a browser does: without signing in, the page shows what the site answers then.
-    webkit_authentication_request_authenticate(request_.get(), nullptr);
   }
+  std::vector<GObjectPtr<WebKitAuthenticationRequest>> asked;
+  asked.push_back(request_);
+  asked.insert(asked.end(), waiting_.begin(), waiting_.end());
+  gate_.answered(signed_in);
   close();
+  // Without signing in, as a browser does: the page shows what the site answers then.
+  for (const auto& request : asked) webkit_authentication_request_authenticate(request.get(), credential);
+  if (credential) webkit_credential_free(credential);
 }
 
 void SignInPrompt::close() {
   if (request_) g_signal_handlers_disconnect_by_data(request_.get(), this);
+  for (const auto& request : waiting_) g_signal_handlers_disconnect_by_data(request.get(), this);
   request_ = {};
+  waiting_.clear();
   if (dialog_) {
     g_signal_handlers_disconnect_by_data(dialog_, this);
     gtk_widget_destroy(dialog_);
