@@ -4,7 +4,7 @@ the engine's popup blocking, and popups going with the main window."""
 import json
 import time
 
-from harness import ProgramTest, WindowGeometry, wait_for
+from harness import SITE_PORT, ProgramTest, WindowGeometry, wait_for
 
 USER_AGENT_MARK = "Android 14; Pixel 6"
 
@@ -30,7 +30,10 @@ class Popups(ProgramTest):
         self.assertIn(USER_AGENT_MARK, loaded["agent"])
         self.assertEqual((loaded["width"], loaded["height"]), (420, 500))
         popup = wait_for(lambda: (self.popups() or [None])[0], what="the popup window")
-        self.assertIn('"Sign in"', self.display.x("xprop", "-id", popup, "_NET_WM_NAME"))
+        # Named after where its page comes from, and set off from the main window.
+        self.assertIn(f'"127.0.0.1:{SITE_PORT} — Sign in"', self.display.x("xprop", "-id", popup, "_NET_WM_NAME"))
+        main, shown = WindowGeometry(self.display, self.window), WindowGeometry(self.display, popup)
+        self.assertGreaterEqual(min(shown.x - main.x, shown.y - main.y), 40, (main, shown))
         self.assertIn(f"window id # {int(self.window):#x}", self.display.x("xprop", "-id", popup, "WM_TRANSIENT_FOR"))
 
         self.display.click(popup, loaded["buttons"]["authorize"])
@@ -50,3 +53,17 @@ class Popups(ProgramTest):
         self.assertEqual(self.program.close(), 0)
         saved = json.loads(self.program.state_file.read_text())
         self.assertEqual(saved["window_position"], {"x": main.x, "y": main.y})
+
+    def test_a_thousand_window_opens_after_one_click_open_one_window_and_never_more_than_five(self):
+        page = self.start()
+        self.display.click(self.window, page["buttons"]["bomb"])
+        self.assertEqual(self.site.report("bombed")["opened"], 1)
+        time.sleep(1)
+        self.assertEqual(len(self.popups()), 1)
+        opened = []
+        for click in range(5):
+            self.display.click(self.window, page["buttons"]["bomb"])
+            opened.append(self.site.report("bombed")["opened"])
+        self.assertEqual(opened, [1, 1, 1, 1, 0])
+        time.sleep(1)
+        self.assertEqual(len(self.popups()), 5)

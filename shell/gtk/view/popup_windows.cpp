@@ -23,9 +23,31 @@ void size_popup(GtkWindow* popup, GtkWidget* parent, WebKitWindowProperties* pro
   gtk_window_set_default_size(popup, std::min(width, area.width), std::min(height, area.height));
 }
 
+// Sets the popup off from the main window, down and to the right, a step further for each popup
+// open, so that the main window's edges show around it; within the main window's monitor.
+void place_beside(GtkWindow* popup, GtkWindow* main_window, std::size_t open) {
+  constexpr int step = 48;
+  int x = 0, y = 0, width = 0, height = 0;
+  gtk_window_get_position(main_window, &x, &y);
+  gtk_window_get_default_size(popup, &width, &height);
+  const int offset = step * static_cast<int>(open);
+  x += offset;
+  y += offset;
+  if (GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(main_window))) {
+    if (GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(surface), surface)) {
+      GdkRectangle area;
+      gdk_monitor_get_workarea(monitor, &area);
+      x = std::max(area.x, std::min(x, area.x + area.width - width));
+      y = std::max(area.y, std::min(y, area.y + area.height - height));
+    }
+  }
+  gtk_window_move(popup, x, y);
+}
+
 }  // namespace
 
-PopupWindows::PopupWindows(WebKitWebView* main_view, int default_width, int default_height, MakeFrame make_frame)
+PopupWindows::PopupWindows(WebKitWebView* main_view, int default_width, int default_height,
+                           MakeFrame make_frame)
     : main_view_(main_view),
       default_width_(default_width),
       default_height_(default_height),
@@ -56,54 +78,74 @@ void PopupWindows::forget(WebKitWebView* popup_view) {
 }
 
 void PopupWindows::watch(WebKitWebView* opening_view) {
+  g_signal_connect(opening_view, "create",
+                   G_CALLBACK(+[](WebKitWebView* opener, WebKitNavigationAction* action, PopupWindows* self) {
+                     return self->create(opener, action);
+                   }),
+                   this);
+  // What the user does in a view gives its page one popup.
+  auto acted = +[](GtkWidget*, GdkEvent*, PopupWindows* self) -> gboolean {
+    self->budget_.user_acted();
+    return FALSE;
+  };
+  g_signal_connect(opening_view, "button-press-event", G_CALLBACK(acted), this);
+  g_signal_connect(opening_view, "key-press-event", G_CALLBACK(acted), this);
+}
+
+GtkWidget* PopupWindows::create(WebKitWebView* opener, WebKitNavigationAction* action) {
+  // Links (middle clicks, target="_BLANK") open nothing new, as without popups; only a script's
+  // window.open does, and the engine lets that through only after a click.
+  if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_OTHER) return nullptr;
+  if (!budget_.allow(popups_.size())) return nullptr;
+  // Related to its opener: same page process, settings, page scripts and session, so
+  // window.opener reaches back.
+  auto* popup_view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener));
+  auto held = GObjectPtr<WebKitWebView>::ref(popup_view);
+  Frame frame = make_frame_(popup_view);
+  popups_.push_back({std::move(held), std::move(frame)});
+  watch(popup_view);
+  g_signal_connect(popup_view, "ready-to-show",
+                   G_CALLBACK(+[](WebKitWebView* view, PopupWindows* self) { self->show(view); }), this);
+  g_signal_connect(popup_view, "close", G_CALLBACK(+[](WebKitWebView* view, PopupWindows* self) {
+                     GtkWidget* popup = gtk_widget_get_toplevel(GTK_WIDGET(view));
+                     self->forget(view);
+                     if (GTK_IS_WINDOW(popup)) {
+                       g_signal_handlers_disconnect_by_data(popup, self);
+                       gtk_widget_destroy(popup);
+                     }
+                   }),
+                   this);
+  return GTK_WIDGET(popup_view);
+}
+
+void PopupWindows::show(WebKitWebView* view) {
+  GtkWidget* popup = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  // Named after where its page comes from, so it is never mistaken for the main window.
+  auto retitle = +[](WebKitWebView* shown, GParamSpec*, GtkWindow* window) {
+    const char* uri = webkit_web_view_get_uri(shown);
+    const char* title = webkit_web_view_get_title(shown);
+    gtk_window_set_title(window, popup_title(uri ? uri : "", title ? title : "").c_str());
+  };
+  retitle(view, nullptr, GTK_WINDOW(popup));
+  g_signal_connect_object(view, "notify::title", G_CALLBACK(retitle), popup, G_CONNECT_DEFAULT);
+  g_signal_connect_object(view, "notify::uri", G_CALLBACK(retitle), popup, G_CONNECT_DEFAULT);
+  GtkWidget* main_window = gtk_widget_get_toplevel(GTK_WIDGET(main_view_));
+  size_popup(GTK_WINDOW(popup), main_window, webkit_web_view_get_window_properties(view), default_width_,
+             default_height_);
+  if (GTK_IS_WINDOW(main_window)) {
+    gtk_window_set_transient_for(GTK_WINDOW(popup), GTK_WINDOW(main_window));
+    gtk_window_set_destroy_with_parent(GTK_WINDOW(popup), TRUE);
+    place_beside(GTK_WINDOW(popup), GTK_WINDOW(main_window), popups_.size());
+  }
+  gtk_container_add(GTK_CONTAINER(popup), frame_of(view));
+  // Closed by the user through its title bar: let it go.
+  g_object_set_data(G_OBJECT(popup), "popup-view", view);
   g_signal_connect(
-      opening_view, "create",
-      G_CALLBACK(+[](WebKitWebView* opener, WebKitNavigationAction* action, PopupWindows* self) -> GtkWidget* {
-        // Links (middle clicks, target="_BLANK") open nothing new, as without popups; only a
-        // script's window.open does, and the engine lets that through only after a click.
-        if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_OTHER) return nullptr;
-        // Related to its opener: same page process, settings, page scripts and session, so
-        // window.opener reaches back.
-        auto* popup_view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener));
-        auto held = GObjectPtr<WebKitWebView>::ref(popup_view);
-        Frame frame = self->make_frame_(popup_view);
-        self->popups_.push_back({std::move(held), std::move(frame)});
-        self->watch(popup_view);
-        g_signal_connect(popup_view, "ready-to-show", G_CALLBACK(+[](WebKitWebView* view, PopupWindows* owner) {
-                           GtkWidget* popup = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-                           // Named after its page, so it is never mistaken for the main window.
-                           g_object_bind_property(view, "title", popup, "title", G_BINDING_SYNC_CREATE);
-                           GtkWidget* main_window = gtk_widget_get_toplevel(GTK_WIDGET(owner->main_view_));
-                           if (GTK_IS_WINDOW(main_window)) {
-                             gtk_window_set_transient_for(GTK_WINDOW(popup), GTK_WINDOW(main_window));
-                             gtk_window_set_destroy_with_parent(GTK_WINDOW(popup), TRUE);
-                             gtk_window_set_position(GTK_WINDOW(popup), GTK_WIN_POS_CENTER_ON_PARENT);
-                           }
-                           size_popup(GTK_WINDOW(popup), main_window, webkit_web_view_get_window_properties(view),
-                                      owner->default_width_, owner->default_height_);
-                           gtk_container_add(GTK_CONTAINER(popup), owner->frame_of(view));
-                           // Closed by the user through its title bar: let it go.
-                           g_object_set_data(G_OBJECT(popup), "popup-view", view);
-                           g_signal_connect(popup, "destroy", G_CALLBACK(+[](GtkWidget* closed, PopupWindows* popups) {
-                                              popups->forget(static_cast<WebKitWebView*>(
-                                                  g_object_get_data(G_OBJECT(closed), "popup-view")));
-                                            }),
-                                            owner);
-                           gtk_widget_show_all(popup);
-                         }),
-                         self);
-        g_signal_connect(popup_view, "close", G_CALLBACK(+[](WebKitWebView* view, PopupWindows* owner) {
-                           GtkWidget* popup = gtk_widget_get_toplevel(GTK_WIDGET(view));
-                           owner->forget(view);
-                           if (GTK_IS_WINDOW(popup)) {
-                             g_signal_handlers_disconnect_by_data(popup, owner);
-                             gtk_widget_destroy(popup);
-                           }
-                         }),
-                         self);
-        return GTK_WIDGET(popup_view);
+      popup, "destroy", G_CALLBACK(+[](GtkWidget* closed, PopupWindows* self) {
+        self->forget(static_cast<WebKitWebView*>(g_object_get_data(G_OBJECT(closed), "popup-view")));
       }),
       this);
+  gtk_widget_show_all(popup);
 }
 
 }  // namespace pelto

@@ -4,17 +4,21 @@
 #include <memory>
 #include <vector>
 
+#include "core/view/popup_windows.hpp"
 #include "gtk/glib_ptr.hpp"
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitNavigationAction WebKitNavigationAction;
 typedef struct _WebKitWebView WebKitWebView;
 
 namespace pelto {
 
 // Opens the windows a page asks for with window.open (sign-in flows, for one), where the engine
-// allows it: after a click, never on its own. Each popup is a small window of its own over the
-// main window, with the main view's settings, page scripts and session, and `window.opener`
-// pointing back; the page closes it with window.close(), and it goes with the main window.
+// allows it: after a click, never on its own, and then one for each click or key, a few at most.
+// Each popup is a small window of its own over the main window, set off from it and named after
+// where its page comes from, with the main view's settings, page scripts and session, and
+// `window.opener` pointing back; the page closes it with window.close(), and it goes with the
+// main window.
 // Links the user clicks never land here: those stay in the window they were clicked in.
 class PopupWindows {
  public:
@@ -35,6 +39,8 @@ class PopupWindows {
   void watch(WebKitWebView* view);
 
  private:
+  GtkWidget* create(WebKitWebView* opener, WebKitNavigationAction* action);
+  void show(WebKitWebView* popup_view);
   GtkWidget* frame_of(WebKitWebView* popup_view) const;
   void forget(WebKitWebView* popup_view);
 
@@ -42,6 +48,7 @@ class PopupWindows {
   int default_width_;
   int default_height_;
   MakeFrame make_frame_;
+  PopupBudget budget_;
   struct Popup {
     GObjectPtr<WebKitWebView> view;
     Frame frame;

@@ -1,0 +1,26 @@
+#include "core/view/popup_windows.hpp"
+
+#include "core/url_origin.hpp"
+
+namespace pelto {
+
+bool PopupBudget::allow(std::size_t open) {
+  if (!unspent_ || open >= kMaxOpenPopups) return false;
+  unspent_ = false;
+  return true;
+}
+
+std::string popup_title(std::string_view uri, std::string_view page_title) {
+  std::string where = url_origin(uri);
+  if (const auto authority = where.find("://"); authority != std::string::npos) {
+    where.erase(0, authority + 3);
+  } else {
+    where = std::string(uri.substr(0, uri.find_first_of(":?#/")));
+    if (where.size() < uri.size() && uri[where.size()] == ':') where += ":";
+  }
+  if (page_title.empty() || page_title == where) return where;
+  if (where.empty()) return std::string(page_title);
+  return where + " — " + std::string(page_title);
+}
+
+}  // namespace pelto

@@ -1,0 +1,44 @@
+#include "core/view/popup_windows.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PopupBudget, OnePopupForEachThingTheUserDid) {
+  pelto::PopupBudget budget;
+  EXPECT_FALSE(budget.allow(0)) << "nothing done yet";
+  budget.user_acted();
+  EXPECT_TRUE(budget.allow(0));
+  EXPECT_FALSE(budget.allow(1)) << "the same click again";
+  budget.user_acted();
+  budget.user_acted();
+  EXPECT_TRUE(budget.allow(1));
+  EXPECT_FALSE(budget.allow(2));
+}
+
+TEST(PopupBudget, NoMoreThanFiveOpenAtOnce) {
+  pelto::PopupBudget budget;
+  budget.user_acted();
+  EXPECT_FALSE(budget.allow(pelto::kMaxOpenPopups));
+  // A refused popup spends nothing: once one closes, the same act may open one.
+  EXPECT_TRUE(budget.allow(pelto::kMaxOpenPopups - 1));
+}
+
+TEST(PopupTitle, NamesWhereThePageComesFrom) {
+  struct Case {
+    const char* uri;
+    const char* title;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"https://accounts.example/sign-in?x=1", "Sign in", "accounts.example — Sign in"},
+      {"http://127.0.0.1:8080/a", "Quenlo", "127.0.0.1:8080 — Quenlo"},
+      {"https://User:pw@Evil.Example/", "", "evil.example"},
+      {"https://evil.example/", "evil.example", "evil.example"},
+      {"about:blank", "", "about:"},
+      {"about:blank", "Loading", "about: — Loading"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pelto::popup_title(c.uri, c.title), c.expected) << c.uri;
+}
+
+}  // namespace
