@@ -3,17 +3,21 @@ under a safe name that replaces no file, a download the server cuts short leaves
 page stays, and a shelf at the bottom shows them."""
 
 import http.server
+import json
+import os
 import socketserver
 import subprocess
 import threading
 import time
 import unittest
 
-from harness import HERE, SITE_PORT, ProgramTest, wait_for
+import accessibility
+
+from harness import HERE, SITE_PORT, ProgramTest, WindowGeometry, wait_for
 from test_color_scheme import mock_python
 
 PLACES = {"zip": 25, "attr": 65, "blob": 105, "data": 145, "control": 185, "long": 225, "cut": 265,
-          "hostile": 305, "slow": 345}
+          "hostile": 305, "slow": 345, "popup": 385, "many": 425}
 NOTIFICATIONS = ("org.freedesktop.Notifications", "/org/freedesktop/Notifications")
 
 
@@ -73,18 +77,31 @@ class DownloadServer:
         self.server.server_close()
 
 
-class Downloads(ProgramTest):
+class DownloadTest(ProgramTest):
+    # Where the user's desktop says downloads go (user-dirs.dirs), relative to the home; None for no
+    # such setting, which means "Downloads" in the home.
+    configured_folder = None
+    accessible = False
+
     def setUp(self):
         super().setUp()
         server = DownloadServer().__enter__()
         self.addCleanup(server.__exit__, None, None, None)
-        self.program = self.prepare_program()
-        self.folder = self.program.home / "Downloads"
+        self.program = self.prepare_program(accessible=self.accessible)
+        self.folder = self.program.home / (self.configured_folder or "Downloads")
+        if self.configured_folder:
+            user_dirs = self.program.home / "config" / "user-dirs.dirs"
+            user_dirs.parent.mkdir(parents=True, exist_ok=True)
+            user_dirs.write_text(f'XDG_DOWNLOAD_DIR="$HOME/{self.configured_folder}"\n')
         self.folder.mkdir()
         (self.folder / "archive.zip").write_bytes(b"the user's own file")
+        self.prepare_folder()
         self.start_program(self.program, "/downloads.html")
         self.window = self.program.wait_window()
         self.ready = self.site.report("downloads-ready")
+
+    def prepare_folder(self):
+        pass
 
     def click(self, place):
         self.display.click(self.window, {"x": 60, "y": PLACES[place]})
@@ -103,6 +120,11 @@ class Downloads(ProgramTest):
         return wait_for(lambda: self.files() if set(self.files()) >= set(names) else None, timeout=20,
                         what=f"{names} in the Downloads folder; have {sorted(self.files())}")
 
+    def site_file(self, name):
+        return (HERE / "site" / name).read_bytes()
+
+
+class Downloads(DownloadTest):
     def test_each_kind_arrives_complete_under_a_safe_unique_name_and_the_page_stays(self):
         long_name = "a" * 196 + ".txt"
         expected = {
@@ -140,6 +162,20 @@ class Downloads(ProgramTest):
         time.sleep(3)
         self.assertEqual(self.files(), {"archive.zip": b"the user's own file"})
 
+    def test_what_a_killed_run_left_half_downloaded_is_gone_after_the_next_start(self):
+        self.click("slow")
+        wait_for(lambda: "slow.bin.part" in self.files(), what="the partial file")
+        (self.folder / "film.mkv.part").write_bytes(b"another program's download")
+        self.program.kill()
+        long_ago = time.time() - 120
+        for path in self.folder.iterdir():
+            os.utime(path, (long_ago, long_ago))
+        self.assertIn("slow.bin.part", self.files())
+
+        self.launch("/blank.html", home=self.program.home).wait_window()
+        wait_for(lambda: "slow.bin.part" not in self.files(), what="the partial file to go")
+        self.assertEqual(sorted(self.files()), ["archive.zip", "film.mkv.part"])
+
     def test_a_download_that_ends_while_the_window_is_unfocused_is_announced(self):
         daemon = subprocess.Popen([mock_python(), "-m", "dbusmock", "--template", "notification_daemon"],
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -164,8 +200,66 @@ class Downloads(ProgramTest):
                                 capture_output=True, text=True)
         return result.stdout if result.returncode == 0 else None
 
-    def site_file(self, name):
-        return (HERE / "site" / name).read_bytes()
+    def test_a_hundred_downloads_change_neither_the_window_nor_its_recorded_size(self):
+        before = WindowGeometry(self.display, self.window)
+        time.sleep(0.5)  # the start's size is recorded
+        recorded = json.loads(self.program.state_file.read_text())["window_size"]
+        self.click("many")
+        def settled():
+            """The saved downloads once no more arrive; the engine lets a few of such a burst go."""
+            before = sorted(self.files())
+            time.sleep(2)
+            now = sorted(self.files())
+            done = now == before and not any(n.endswith(".part") for n in now)
+            return [n for n in now if n.startswith("many-")] if done and len(now) > 50 else None
+        saved = wait_for(settled, timeout=90, what="the downloads to arrive")
+        self.assertGreater(len(saved), 80)
+        time.sleep(1)
+        after = WindowGeometry(self.display, self.window)
+        self.assertEqual((after.width, after.height), (before.width, before.height))
+        self.assertEqual(json.loads(self.program.state_file.read_text())["window_size"], recorded)
+        # The shelf took some of the page's height, not all of it.
+        self.assertGreater(self.site.report("viewport")["height"], self.ready["height"] // 2)
+
+
+class PopupDownloads(DownloadTest):
+    """A page opened by the site in a popup downloads a file: it is the program's download like any
+    other, whether or not the desktop names a Downloads folder."""
+    accessible = True
+
+    def test_a_popups_download_replaces_no_file_and_shows_on_a_shelf(self):
+        self.click("popup")
+        saved = self.wait_files(["archive (1).zip"])
+        wait_for(lambda: not any(name.endswith(".part") for name in self.files()), what="the download to end")
+        self.assertEqual(saved["archive.zip"], b"the user's own file")
+        self.assertEqual(self.files()["archive (1).zip"], self.site_file("files/archive.zip"))
+        self.assertIsNotNone(accessibility.wait_find(self.program.process.pid, "label", "archive (1).zip"))
+        self.assertEqual(sorted(p.name for p in self.program.home.glob("archive*")), [], "saved into the home")
+
+
+class ConfiguredFolderPopupDownloads(PopupDownloads):
+    configured_folder = "Saved files"
+
+
+class ReadOnlyFolder(DownloadTest):
+    accessible = True
+
+    def prepare_folder(self):
+        if os.geteuid() != 0:
+            self.folder.chmod(0o555)
+            self.addCleanup(self.folder.chmod, 0o755)
+            return
+        # Permissions do not stop the superuser: the folder is made read-only as a mount.
+        if subprocess.run(["mount", "--bind", str(self.folder), str(self.folder)]).returncode != 0:
+            self.skipTest("cannot make a read-only folder here")
+        self.addCleanup(subprocess.run, ["umount", "-l", str(self.folder)])
+        subprocess.run(["mount", "-o", "remount,ro,bind", str(self.folder)], check=True)
+
+    def test_a_folder_that_cannot_be_written_says_so_on_the_shelf(self):
+        self.click("attr")
+        accessibility.wait_text(self.program.process.pid,
+                                "Could not save renamed notes.txt: the Downloads folder is read-only")
+        self.assertEqual(self.files(), {"archive.zip": b"the user's own file"})
 
 
 if __name__ == "__main__":

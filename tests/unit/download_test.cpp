@@ -73,6 +73,8 @@ TEST(DownloadOutcome, EachEndReadsAsAWholeSentenceOnTheRow) {
       {DownloadEnd::failed, "report.pdf", "", "report.pdf — failed"},
       {DownloadEnd::cut_short, "report.pdf", "", "report.pdf — the server ended it early"},
       {DownloadEnd::not_saved, "report.pdf", "", "report.pdf — could not be saved"},
+      {DownloadEnd::not_written, "report.pdf", "the Downloads folder is read-only",
+       "Could not save report.pdf: the Downloads folder is read-only"},
       // Names and reasons come from the server: taken as they are, never read for marks.
       {DownloadEnd::failed, "{reason}.txt", "{name}", "{reason}.txt — failed: {name}"},
       {DownloadEnd::not_saved, "{name}", "", "{name} — could not be saved"},

@@ -49,6 +49,8 @@ std::string download_end_text(DownloadEnd end, std::string_view name, std::strin
       return filled("{name} — the server ended it early", name, reason);
     case DownloadEnd::not_saved:
       return filled("{name} — could not be saved", name, reason);
+    case DownloadEnd::not_written:
+      return filled("Could not save {name}: {reason}", name, reason);
   }
   return std::string(name);
 }

@@ -21,11 +21,12 @@ bool cut_short(std::uint64_t announced, std::uint64_t received, bool encoded);
 
 // How a download ended.
 enum class DownloadEnd {
-  saved,      // in the folder under its final name
-  cancelled,  // the user stopped it
-  failed,     // the engine gave up on it, with a reason
-  cut_short,  // complete by the engine's count, but shorter than the server announced
-  not_saved,  // complete, but it could not be moved to a final name
+  saved,        // in the folder under its final name
+  cancelled,    // the user stopped it
+  failed,       // the engine gave up on it, with a reason
+  cut_short,    // complete by the engine's count, but shorter than the server announced
+  not_saved,    // complete, but it could not be moved to a final name
+  not_written,  // the folder could not take it: nothing was downloaded, with a reason
 };
 
 // Whether the end is told on the desktop too: a download saved while the window was not in front
@@ -33,7 +34,8 @@ enum class DownloadEnd {
 bool announces_download_end(DownloadEnd end, bool window_focused);
 
 // What the download's row reads once it ended. `name` is the final file name when saved and the
-// safe name otherwise; `reason` is the engine's message, read for `failed` only.
+// safe name otherwise; `reason` is read for `failed` (the engine's message) and `not_written` (what
+// is wrong with the folder) only.
 std::string download_end_text(DownloadEnd end, std::string_view name, std::string_view reason = {});
 
 }  // namespace pelto

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <functional>
-#include <string>
-
 #include <optional>
+#include <string>
 
 #include "core/desktop/download.hpp"
 #include "gtk/glib_ptr.hpp"
@@ -12,13 +11,16 @@ typedef struct _WebKitDownload WebKitDownload;
 
 namespace pelto {
 
+class PartialDownloads;
+
 // One download from its start to its end: it is written to a partial file under a safe name that
 // replaces no file in `folder`, and moved to its final name when complete; on failure, cancelling
-// or a body cut short the partial file goes. Whoever shows it listens for changes.
+// or a body cut short the partial file goes. The partial file is listed in `partials` while it
+// exists, for a later start to clean up after a run that died. A folder that cannot take it ends
+// it with the reason. Whoever shows it listens for changes.
 class Download {
  public:
-
-  Download(WebKitDownload* download, std::string folder);
+  Download(WebKitDownload* download, std::string folder, PartialDownloads& partials);
   ~Download();
   Download(const Download&) = delete;
   Download& operator=(const Download&) = delete;
@@ -46,10 +48,12 @@ class Download {
   void failed(const char* message, bool cancelled);
   void finished();
   void ended(DownloadEnd end, std::string_view name, std::string_view reason = {});
+  void remove_partial();
   void changed() const;
 
   GObjectPtr<WebKitDownload> download_;
   std::string folder_;
+  PartialDownloads& partials_;
   std::string name_;
   std::string partial_;
   std::string path_;

@@ -20,8 +20,8 @@ std::string downloads_folder() {
 }
 
 // A main-frame answer that the view cannot show: saved, and the page stays.
-gboolean save_what_cannot_be_shown(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                   Downloads*) {
+gboolean save_what_cannot_be_shown(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, Downloads*) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
   if (!saves_response(webkit_response_policy_decision_is_mime_type_supported(response),
@@ -33,8 +33,10 @@ gboolean save_what_cannot_be_shown(WebKitWebView*, WebKitPolicyDecision* decisio
 
 }  // namespace
 
-Downloads::Downloads(WebKitWebContext* engine, DesktopNotifications& notifications)
-    : engine_(engine), notifications_(notifications) {
+Downloads::Downloads(WebKitWebContext* engine, DesktopNotifications& notifications,
+                     std::filesystem::path partials_list)
+    : engine_(engine), notifications_(notifications), partials_(std::move(partials_list)) {
+  partials_.remove_left_behind(std::filesystem::file_time_type::clock::now());
   g_signal_connect(engine_, "download-started",
                    G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, Downloads* self) {
                      self->started(download);
@@ -55,31 +57,37 @@ void Downloads::attach(WebKitWebView* view, Display display) {
 void Downloads::detach(WebKitWebView* view) {
   g_signal_handlers_disconnect_by_data(view, this);
   std::erase_if(views_, [view](const Attached& attached) { return attached.view == view; });
+  // What another view's shelf shows goes on: a popup may close as soon as its download began.
   std::erase_if(items_, [view](Item& item) {
-    if (item.view != view) return false;
+    if (item.shown_by ? item.shown_by != view : item.view != view) return false;
     item.download->abandon();
     return true;
   });
 }
 
 void Downloads::dismiss(const Download& download) {
-  std::erase_if(items_, [&](const Item& item) {
-    return item.download.get() == &download && download.end();
-  });
+  std::erase_if(items_, [&](const Item& item) { return item.download.get() == &download && download.end(); });
 }
 
-const Downloads::Attached* Downloads::attached(WebKitWebView* view) const {
+const Downloads::Attached* Downloads::display_for(Item& item) {
+  // Once on a shelf, it stays on that shelf while its view is there.
   for (const auto& candidate : views_)
-    if (candidate.view == view) return &candidate;
-  return views_.empty() ? nullptr : &views_.front();
+    if (candidate.view == item.shown_by) return &candidate;
+  const Attached* chosen = views_.empty() ? nullptr : &views_.front();
+  for (const auto& candidate : views_)
+    if (candidate.view == item.view && candidate.display.on_screen()) chosen = &candidate;
+  item.shown_by = chosen ? chosen->view : nullptr;
+  return chosen;
 }
 
 void Downloads::started(WebKitDownload* download) {
   WebKitWebView* view = webkit_download_get_web_view(download);
-  auto& item = items_.emplace_back(Item{std::make_unique<Download>(download, downloads_folder()), view, false});
+  auto& item = items_.emplace_back(
+      Item{.download = std::make_unique<Download>(download, downloads_folder(), partials_), .view = view});
   Download* added = item.download.get();
   added->on_change([this, added] {
-    auto it = std::find_if(items_.begin(), items_.end(), [added](const Item& i) { return i.download.get() == added; });
+    auto it = std::find_if(items_.begin(), items_.end(),
+                           [added](const Item& i) { return i.download.get() == added; });
     if (it != items_.end()) changed(*it);
   });
 }
@@ -88,7 +96,7 @@ void Downloads::changed(Item& item) {
   Download& download = *item.download;
   // Nothing to show until the engine has asked where to save it.
   if (download.name().empty()) return;
-  const Attached* shown_by = attached(item.view);
+  const Attached* shown_by = display_for(item);
   if (!shown_by) return;
   shown_by->display.changed(download);
   if (!download.end() || item.end_told) return;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "core/desktop/partial_downloads.hpp"
 #include "gtk/desktop/download.hpp"
 
 typedef struct _WebKitWebContext WebKitWebContext;
@@ -15,8 +17,9 @@ class DesktopNotifications;
 
 // Every download of the program, from every view: what a view cannot show is saved rather than
 // dropped, into the user's Downloads folder, and shown by the view it came from (or the first
-// view, for one of no view). A download that is saved while its window is not in front is
-// announced on the desktop.
+// view, for one of no view or of a view not on screen, such as a popup whose page was a download). A download
+// that is saved while its window is not in front is announced on the desktop. What a run that died left half
+// downloaded is removed at the start.
 class Downloads {
  public:
   // How a view shows its downloads.
@@ -25,16 +28,20 @@ class Downloads {
     std::function<void(Download&)> changed;
     // Whether the view's window is in front of the user.
     std::function<bool()> seen;
+    // Whether the view is in a window on screen.
+    std::function<bool()> on_screen;
   };
 
-  Downloads(WebKitWebContext* engine, DesktopNotifications& notifications);
+  // `partials_list` is the program's list of the partial files under way.
+  Downloads(WebKitWebContext* engine, DesktopNotifications& notifications,
+            std::filesystem::path partials_list);
   ~Downloads();
   Downloads(const Downloads&) = delete;
   Downloads& operator=(const Downloads&) = delete;
 
   // From now on what `view` cannot show is saved, and its downloads are shown on `display`.
   void attach(WebKitWebView* view, Display display);
-  // The view goes: what it is still downloading stops, and no partial file stays behind.
+  // The view goes: what its shelf shows stops if still arriving, and no partial file stays behind.
   void detach(WebKitWebView* view);
   // The user put an ended download out of sight.
   void dismiss(const Download& download);
@@ -46,16 +53,18 @@ class Downloads {
   };
   struct Item {
     std::unique_ptr<Download> download;
-    WebKitWebView* view;  // compared only: the view may be gone
+    WebKitWebView* view;                // compared only: the view may be gone
+    WebKitWebView* shown_by = nullptr;  // the view whose shelf shows it, once chosen
     bool end_told = false;
   };
 
   void started(WebKitDownload* download);
   void changed(Item& item);
-  const Attached* attached(WebKitWebView* view) const;
+  const Attached* display_for(Item& item);
 
   WebKitWebContext* engine_;
   DesktopNotifications& notifications_;
+  PartialDownloads partials_;
   std::vector<Attached> views_;
   std::vector<Item> items_;
 };

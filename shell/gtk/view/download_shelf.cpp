@@ -11,6 +11,9 @@
 namespace pelto {
 namespace {
 
+// About three rows, in logical pixels.
+constexpr int kMaxShelfHeight = 120;
+
 GtkWidget* small_button(const char* label) {
   GtkWidget* button = gtk_button_new_with_mnemonic(label);
   gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
@@ -46,12 +49,15 @@ struct DownloadShelf::Row {
     gtk_widget_set_size_request(progress, 60, -1);
     gtk_widget_set_valign(progress, GTK_ALIGN_CENTER);
     cancel = small_button("_Cancel");
-    g_signal_connect_swapped(cancel, "clicked", G_CALLBACK(+[](Row* self) { self->download->cancel(); }), this);
+    g_signal_connect_swapped(cancel, "clicked", G_CALLBACK(+[](Row* self) { self->download->cancel(); }),
+                             this);
     gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(row), progress, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(row), cancel, FALSE, FALSE, 0);
     gtk_widget_show_all(row);
-    gtk_box_pack_start(GTK_BOX(shelf->shelf_), row, FALSE, FALSE, 0);
+    // The newest on top, where the shelf shows without scrolling.
+    gtk_box_pack_start(GTK_BOX(shelf->rows_box_), row, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(shelf->rows_box_), row, 0);
   }
 
   ~Row() {
@@ -78,8 +84,8 @@ struct DownloadShelf::Row {
       GtkWidget* open = small_button("_Open");
       GtkWidget* show = small_button("Show in _Folder");
       g_signal_connect_swapped(
-          open, "clicked", G_CALLBACK(+[](Row* self) { open_file_with_default_handler(self->download->path()); }),
-          this);
+          open, "clicked",
+          G_CALLBACK(+[](Row* self) { open_file_with_default_handler(self->download->path()); }), this);
       g_signal_connect_swapped(
           show, "clicked", G_CALLBACK(+[](Row* self) { show_file_in_folder(self->download->path()); }), this);
       gtk_box_pack_start(GTK_BOX(row), open, FALSE, FALSE, 0);
@@ -88,21 +94,33 @@ struct DownloadShelf::Row {
     GtkWidget* close = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
     gtk_widget_set_tooltip_text(close, "Remove from the list");
     gtk_widget_set_valign(close, GTK_ALIGN_CENTER);
-    g_signal_connect_swapped(close, "clicked", G_CALLBACK(+[](Row* self) { self->shelf->remove(self); }), this);
+    g_signal_connect_swapped(close, "clicked", G_CALLBACK(+[](Row* self) { self->shelf->remove(self); }),
+                             this);
     gtk_box_pack_start(GTK_BOX(row), close, FALSE, FALSE, 0);
     gtk_widget_show_all(row);
   }
 };
 
 DownloadShelf::DownloadShelf(Dismiss dismiss)
-    : dismiss_(std::move(dismiss)), shelf_(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)) {
+    : dismiss_(std::move(dismiss)),
+      shelf_(gtk_scrolled_window_new(nullptr, nullptr)),
+      rows_box_(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)) {
+  // A few rows, then it scrolls: however many downloads a page starts, the shelf never grows the
+  // window or takes the page's place.
+  auto* scrolled = GTK_SCROLLED_WINDOW(shelf_);
+  gtk_scrolled_window_set_policy(scrolled, GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_propagate_natural_height(scrolled, TRUE);
+  gtk_scrolled_window_set_max_content_height(scrolled, kMaxShelfHeight);
   gtk_style_context_add_class(gtk_widget_get_style_context(shelf_), "view");
+  gtk_container_add(GTK_CONTAINER(shelf_), rows_box_);
+  gtk_widget_show(rows_box_);
 }
 
 DownloadShelf::~DownloadShelf() { rows_.clear(); }
 
 void DownloadShelf::show(Download& download) {
-  auto it = std::find_if(rows_.begin(), rows_.end(), [&](const auto& row) { return row->download == &download; });
+  auto it =
+      std::find_if(rows_.begin(), rows_.end(), [&](const auto& row) { return row->download == &download; });
   Row* row = it != rows_.end() ? it->get() : rows_.emplace_back(std::make_unique<Row>(this, &download)).get();
   row->update();
   gtk_widget_show(shelf_);

@@ -10,9 +10,9 @@ namespace pelto {
 
 class Download;
 
-// The row of downloads at the bottom of a view: each with its name and progress and a Cancel
-// button while it arrives, then Open and Show in Folder, or why it ended, and a button that puts
-// it out of sight. Made on the first download of its view.
+// The downloads at the bottom of a view, newest first, a few rows high and scrolling beyond: each
+// with its name and progress and a Cancel button while it arrives, then Open and Show in Folder,
+// or why it ended, and a button that puts it out of sight. Made on the first download of its view.
 class DownloadShelf {
  public:
   using Dismiss = std::function<void(const Download&)>;
@@ -35,6 +35,7 @@ class DownloadShelf {
 
   Dismiss dismiss_;
   GtkWidget* shelf_;
+  GtkWidget* rows_box_;  // inside the shelf
   std::vector<std::unique_ptr<Row>> rows_;
 };
 

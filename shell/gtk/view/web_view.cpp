@@ -137,6 +137,11 @@ void WebView::attach_common_behaviours() {
                                                     GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view_.get()));
                                                     return GTK_IS_WINDOW(window) && gtk_window_is_active(GTK_WINDOW(window));
                                                   },
+                                              .on_screen =
+                                                  [this] {
+                                                    GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view_.get()));
+                                                    return GTK_IS_WINDOW(window) && gtk_widget_get_visible(window);
+                                                  },
                                           });
   downloads_attached_ = true;
   g_signal_connect(view_.get(), "show-notification",

@@ -1,0 +1,102 @@
+#include "core/desktop/partial_downloads.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <system_error>
+
+#include "core/atomic_file.hpp"
+#include "core/desktop/downloads.hpp"
+
+namespace fs = std::filesystem;
+
+namespace pelto {
+namespace {
+
+// What the engine writes while it fills our partial file.
+constexpr std::string_view kEngineSuffix = ".wkdownload";
+
+// A regular file (not a link) last written before `before`.
+bool untouched_since(const fs::path& file, fs::file_time_type before) {
+  std::error_code error;
+  const auto status = fs::symlink_status(file, error);
+  if (error || !fs::is_regular_file(status)) return false;
+  const auto written = fs::last_write_time(file, error);
+  return !error && written < before;
+}
+
+bool exists_at_all(const fs::path& file) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(file, error));
+}
+
+}  // namespace
+
+PartialDownloads::PartialDownloads(fs::path list) : list_(std::move(list)) {}
+
+void PartialDownloads::add(const fs::path& partial) {
+  partials_.push_back(partial);
+  save();
+}
+
+void PartialDownloads::remove(const fs::path& partial) {
+  const auto before = partials_.size();
+  std::erase(partials_, partial);
+  if (partials_.size() != before) save();
+}
+
+std::vector<fs::path> PartialDownloads::remove_left_behind(fs::file_time_type now) {
+  std::vector<fs::path> removed;
+  const auto text = read_whole_file(list_);
+  if (!text) return removed;
+  const auto before = now - kPartialDownloadMinAge;
+  std::vector<fs::path> still_young;
+  std::size_t start = 0;
+  while (start < text->size()) {
+    auto end = text->find('\n', start);
+    if (end == std::string::npos) end = text->size();
+    const fs::path partial = text->substr(start, end - start);
+    start = end + 1;
+    // Nothing but a partial file of ours is ever listed; a list that says otherwise is not obeyed.
+    if (!partial.is_absolute() || !partial.filename().string().ends_with(kPartialSuffix)) continue;
+    fs::path engine_file = partial;
+    engine_file += std::string(kEngineSuffix);
+    bool young = false;
+    for (const auto& file : {partial, engine_file}) {
+      if (untouched_since(file, before)) {
+        std::error_code error;
+        if (fs::remove(file, error)) removed.push_back(file);
+      } else if (exists_at_all(file)) {
+        young = true;
+      }
+    }
+    if (young) still_young.push_back(partial);
+  }
+  partials_ = std::move(still_young);
+  save();
+  return removed;
+}
+
+void PartialDownloads::save() const {
+  std::string text;
+  for (const auto& partial : partials_) {
+    const std::string line = partial.string();
+    // A name with a line break cannot be listed; it is one a download never gets.
+    if (line.find('\n') == std::string::npos) text += line + '\n';
+  }
+  std::error_code error;
+  if (text.empty()) {
+    fs::remove(list_, error);
+    return;
+  }
+  fs::create_directories(list_.parent_path(), error);
+  // Not flushed to the disk: a list lost in a crash only leaves files behind, as before.
+  const fs::path fresh = fs::path(list_) += ".new";
+  {
+    std::ofstream out(fresh, std::ios::trunc | std::ios::binary);
+    out << text;
+    if (!out) return;
+  }
+  fs::rename(fresh, list_, error);
+}
+
+}  // namespace pelto
