@@ -1,11 +1,6 @@
 #include "core/state_store.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -29,30 +24,6 @@ std::uint32_t next_resource_id() {
 
 std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
 
-std::string errno_text(int error) { return std::generic_category().message(error); }
-
-// Whether a file that did not load holds anything to keep: a folder or an empty file does not.
-bool has_bytes_to_keep(const fs::path& file) {
-  struct stat st {};
-  return ::stat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && st.st_size > 0;
-}
-
-// Puts the bytes of `file` at `kept`, replacing what was there. A second name for the same file
-// needs neither reading it (it may be large, or not readable by us) nor space; where the file
-// system has no hard links, the bytes are copied.
-void keep_file_as(const fs::path& file, const fs::path& kept) {
-  if (::unlink(kept.c_str()) != 0 && errno != ENOENT) {
-    throw Error("cannot replace " + quoted(kept) + ": " + errno_text(errno));
-  }
-  if (::link(file.c_str(), kept.c_str()) == 0) return;
-  const int link_error = errno;
-  const auto bytes = read_whole_file(file);
-  if (!bytes) {
-    throw Error("cannot keep " + quoted(file) + " as " + quoted(kept) + ": " + errno_text(link_error));
-  }
-  replace_file(kept, *bytes);
-}
-
 }  // namespace
 
 void print_store_notice(const std::string& line) {
@@ -66,7 +37,8 @@ StateStore::StateStore(Passkey, std::filesystem::path path, std::chrono::millise
     : path_(std::move(path)),
       resource_id_(next_resource_id()),
       save_delay_(save_delay),
-      notice_(std::move(notice)) {}
+      notice_(std::move(notice)),
+      unreadable_(path_, "the store file") {}
 
 StateStore::~StateStore() {
   {
@@ -94,16 +66,7 @@ void StateStore::load() {
     }
   }
   std::lock_guard file_lock(file_mutex_);
-  keep_before_replacing_ = has_bytes_to_keep(path_);
-}
-
-void StateStore::keep_unloaded_file() {
-  const fs::path kept = path_.string() + ".unreadable";
-  keep_file_as(path_, kept);
-  keep_before_replacing_ = false;
-  if (notice_) {
-    notice_("the store file " + quoted(path_) + " could not be read; it is kept as " + quoted(kept));
-  }
+  unreadable_.did_not_load();
 }
 
 std::optional<nlohmann::json> StateStore::get(std::string_view key) const {
@@ -183,7 +146,7 @@ std::string StateStore::write_and_report(bool delayed) {
         text = to_store_text(map_);
       }
       // A file that did not load is not ours to lose: keep it, or write nothing this time.
-      if (keep_before_replacing_) keep_unloaded_file();
+      if (auto kept = unreadable_.keep(); kept && notice_) notice_(*kept);
       replace_file(path_, text);
     } catch (const std::exception& e) {
       outcome.error = e.what();

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <thread>
 
+#include "core/unreadable_file.hpp"
+
 namespace pelto {
 
 // Quiet time after the last change before a store writes its file.
@@ -82,8 +84,6 @@ class StateStore {
   friend class StateStoreTable;
 
   void load();
-  // Under the file lock. Throws pelto::Error when the file cannot be kept.
-  void keep_unloaded_file();
   void schedule_write();
   void run_writer();
   // Returns the error text, empty on success.
@@ -96,8 +96,9 @@ class StateStore {
   const StoreNotice notice_;
 
   std::mutex file_mutex_;  // taken before the data lock
-  // The file was there but did not load: its bytes go beside it before the first write.
-  bool keep_before_replacing_ = false;
+  // The file was there but did not load: its bytes go beside it before the first write. Under the
+  // file lock.
+  UnreadableFile unreadable_;
   mutable std::mutex data_mutex_;
   nlohmann::json map_ = nlohmann::json::object();
   ChangeListener change_listener_;
