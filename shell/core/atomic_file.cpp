@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <system_error>
 
@@ -97,9 +98,13 @@ void replace_file(const fs::path& file, std::string_view text) {
   }
 }
 
-std::optional<std::string> read_whole_file(const fs::path& file) {
+std::optional<std::string> read_whole_file(const fs::path& file, std::size_t max_size) {
   FileDescriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(in.get(), &st) == 0 && st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) > max_size) {
+    return std::nullopt;
+  }
   std::string text;
   char buffer[16384];
   for (;;) {
@@ -109,6 +114,8 @@ std::optional<std::string> read_whole_file(const fs::path& file) {
       if (errno == EINTR) continue;
       return std::nullopt;  // a folder, for one, opens and then fails here
     }
+    // The size said nothing (a file that grows, or one of the kernel's).
+    if (static_cast<std::size_t>(got) > max_size - text.size()) return std::nullopt;
     text.append(buffer, static_cast<std::size_t>(got));
   }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +14,9 @@ namespace pelto {
 // folder if needed. Throws pelto::Error with a readable message on failure.
 void replace_file(const std::filesystem::path& file, std::string_view text);
 
-// The whole file; nullopt when it is missing or cannot be read to its end.
-std::optional<std::string> read_whole_file(const std::filesystem::path& file);
+// The whole file; nullopt when it is missing, cannot be read to its end, or holds more than
+// `max_size` bytes, which are then not read into memory.
+std::optional<std::string> read_whole_file(const std::filesystem::path& file,
+                                           std::size_t max_size = std::numeric_limits<std::size_t>::max());
 
 }  // namespace pelto
