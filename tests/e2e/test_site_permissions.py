@@ -85,18 +85,33 @@ class Prompts(PermissionTest):
         self.assertEqual(self.site.report("answer")["answer"], "denied")
         self.assertEqual(json.loads(self.answers_file.read_text()), {self.site.origin: {"notifications": False}})
 
-    def test_a_corrupt_answers_file_counts_as_none_and_is_rewritten(self):
-        program = self.prepare_program()
-        path = program.home / "config" / IDENTIFIER / "site_permissions.json"
-        path.parent.mkdir(parents=True)
-        path.write_text('{"http://127.0.0.1": {"notifications": tru')
-        self.start_program(program, "/permissions.html")
-        self.program, self.window = program, program.wait_window()
-        page = self.site.report("permissions-ready", timeout=30)
-        self.press(page["buttons"]["notifications"])
-        self.answer(self.wait_prompt(), "Allow")
-        self.assertEqual(self.site.report("answer")["answer"], "granted")
-        self.assertEqual(json.loads(path.read_text()), {self.site.origin: {"notifications": True}})
+    def test_a_file_that_does_not_load_counts_as_none_and_is_kept_beside_the_new_one(self):
+        allowed = {self.site.origin: {"notifications": True}}
+        # Sound, and allowing the site, but far larger than any file of answers.
+        padding = {f"http://{n}.example": {"camera": False} for n in range(40000)}
+        for name, damaged in (("corrupt", b'{"http://127.0.0.1": {"notifications": tru'),
+                              ("too large", json.dumps({**allowed, **padding}).encode())):
+            with self.subTest(name):
+                program = self.prepare_program()
+                path = program.home / "config" / IDENTIFIER / "site_permissions.json"
+                kept = path.with_name("site_permissions.json.unreadable")
+                path.parent.mkdir(parents=True)
+                path.write_bytes(damaged)
+                kept.write_bytes(b"an older unreadable file")
+                self.start_program(program, "/permissions.html")
+                self.program, self.window = program, program.wait_window()
+                page = self.site.report("permissions-ready", timeout=30)
+                self.assertEqual(page["notification"], "default")
+                self.press(page["buttons"]["notifications"])
+                self.answer(self.wait_prompt(), "Allow")
+                self.assertEqual(self.site.report("answer")["answer"], "granted")
+                self.assertEqual(json.loads(path.read_text()), allowed)
+                self.assertEqual(kept.read_bytes(), damaged)
+                self.assertEqual(program.close(), 0)
+                lines = program.own_messages()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertIn(f'"{kept}"', lines[0])
+                self.site.forget()
 
 
 class ChangingAnswers(PermissionTest):

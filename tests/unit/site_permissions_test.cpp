@@ -14,38 +14,32 @@ using pelto::SitePermission;
 constexpr const char* site = "https://m.quenlo.com";
 constexpr const char* local = "quenlo://localhost";
 
-TEST(PermissionAnswers, FilesThatAreMissingOrNotOfTheirShapeGiveNoAnswers) {
-  const std::optional<std::string> texts[] = {
-      std::nullopt,
+TEST(PermissionAnswers, TextsNotOfTheFilesShapeDoNotLoad) {
+  const std::string texts[] = {
       "",
       "not json",
       "[]",
       "{\"https://m.quenlo.com\": true}",
       "{\"https://m.quenlo.com\": {\"notifications\": \"yes\"}}",
+      "{\"https://m.quenlo.com\": {\"camera\": 1}}",
       "{\"https://m.quenlo.com\": {\"notifications\": true}} trailing",
       "{\"https://m.quenlo.com\": {\"notifications\": true}, \"https://x.test\": []}",
+      "{\"https://m.quenlo.com\": {\"notifications\": true}, \"caf\xE9\": {}}",
   };
-  for (const auto& text : texts) {
-    const auto answers = PermissionAnswers::from_text(text);
-    EXPECT_TRUE(answers.entries().empty()) << text.value_or("(no file)");
-    EXPECT_EQ(answers.to_text(), "{}");
-  }
-}
-
-TEST(PermissionAnswers, ACorruptFileIsReplacedWholeByTheNextAnswer) {
-  auto answers = PermissionAnswers::from_text("{\"https://m.quenlo.com\": {\"camera\": 1}}");
-  answers.remember(site, SitePermission::notifications, true);
-  EXPECT_EQ(answers.to_text(), "{\n  \"https://m.quenlo.com\": {\n    \"notifications\": true\n  }\n}");
+  for (const auto& text : texts) EXPECT_EQ(PermissionAnswers::from_text(text), std::nullopt) << text;
 }
 
 TEST(PermissionAnswers, RoundTripsAndKeepsOutUnknownPermissions) {
-  const auto answers = PermissionAnswers::from_text(
+  const auto loaded = PermissionAnswers::from_text(
       "{\"https://m.quenlo.com\": {\"notifications\": true, \"location\": false, \"teleport\": true}}");
+  ASSERT_TRUE(loaded);
+  const PermissionAnswers& answers = *loaded;
   EXPECT_EQ(answers.answer(site, SitePermission::notifications), true);
   EXPECT_EQ(answers.answer(site, SitePermission::location), false);
   EXPECT_EQ(answers.answer(site, SitePermission::camera), std::nullopt);
   EXPECT_EQ(answers.answer("https://other.test", SitePermission::notifications), std::nullopt);
-  EXPECT_EQ(PermissionAnswers::from_text(answers.to_text()).to_text(), answers.to_text());
+  EXPECT_EQ(PermissionAnswers::from_text(answers.to_text())->to_text(), answers.to_text());
+  EXPECT_EQ(PermissionAnswers::from_text("{}")->to_text(), "{}");
   EXPECT_EQ(answers.origins_answered(SitePermission::notifications, true), std::vector<std::string>{site});
   EXPECT_TRUE(answers.origins_answered(SitePermission::notifications, false).empty());
 }

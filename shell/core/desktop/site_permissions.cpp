@@ -50,15 +50,14 @@ const std::vector<SitePermission>& all_site_permissions() {
   return all;
 }
 
-PermissionAnswers PermissionAnswers::from_text(const std::optional<std::string>& text) {
+std::optional<PermissionAnswers> PermissionAnswers::from_text(std::string_view text) {
   PermissionAnswers result;
-  if (!text) return result;
-  const auto file = parse_store_text(*text);
-  if (!file) return result;
+  const auto file = parse_store_text(text);
+  if (!file) return std::nullopt;
   for (const auto& [origin, answers] : file->items()) {
-    if (!answers.is_object()) return {};
+    if (!answers.is_object()) return std::nullopt;
     for (const auto& [key, allowed] : answers.items()) {
-      if (!allowed.is_boolean()) return {};
+      if (!allowed.is_boolean()) return std::nullopt;
       if (const auto permission = permission_named(key)) result.answers_[origin][*permission] = allowed.get<bool>();
     }
   }

@@ -30,9 +30,9 @@ class PermissionAnswers {
     bool allowed;
   };
 
-  // Reads the file's text; no file, or text of any other shape, gives no answers (the next answer
-  // then writes a sound file over it). Unknown permission names are kept out.
-  static PermissionAnswers from_text(const std::optional<std::string>& text);
+  // Reads the file's text; nullopt when it is of any other shape. Unknown permission names are
+  // kept out.
+  static std::optional<PermissionAnswers> from_text(std::string_view text);
   std::string to_text() const;
 
   std::optional<bool> answer(std::string_view origin, SitePermission permission) const;

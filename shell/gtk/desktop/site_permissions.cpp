@@ -2,11 +2,16 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstddef>
+
 #include "core/atomic_file.hpp"
 #include "gtk/web_context.hpp"
 
 namespace pelto {
 namespace {
+
+// Answers are a few hundred bytes: a file far larger is not the program's, and is not read at all.
+constexpr std::size_t max_file_size = 1024 * 1024;
 
 // A list of security origins for the engine, freed with its elements.
 struct OriginList {
@@ -24,7 +29,8 @@ SitePermissions::SitePermissions(std::filesystem::path file, WebKitWebContext* e
     : file_(std::move(file)),
       engine_(engine),
       site_origin_(std::move(site_origin)),
-      local_origin_(std::move(local_origin)) {
+      local_origin_(std::move(local_origin)),
+      unreadable_(file_, "the site permissions file") {
   // The engine asks each time a page process starts.
   g_signal_connect(engine_, "initialize-notification-permissions",
                    G_CALLBACK(+[](WebKitWebContext*, SitePermissions* self) { self->tell_engine_about_notifications(); }),
@@ -34,7 +40,13 @@ SitePermissions::SitePermissions(std::filesystem::path file, WebKitWebContext* e
 SitePermissions::~SitePermissions() { g_signal_handlers_disconnect_by_data(engine_, this); }
 
 const PermissionAnswers& SitePermissions::answers() {
-  if (!answers_) answers_ = PermissionAnswers::from_text(read_whole_file(file_));
+  if (answers_) return *answers_;
+  const auto text = read_whole_file(file_, max_file_size);
+  answers_ = text ? PermissionAnswers::from_text(*text) : std::nullopt;
+  if (!answers_) {
+    unreadable_.did_not_load();
+    answers_.emplace();
+  }
   return *answers_;
 }
 
@@ -59,6 +71,7 @@ void SitePermissions::forget(const std::string& origin, SitePermission permissio
 // it, which the state file's delayed writer would allow.
 void SitePermissions::save() {
   try {
+    if (const auto kept = unreadable_.keep()) g_printerr("%s\n", kept->c_str());
     replace_file(file_, answers_->to_text());
   } catch (const std::exception& e) {
     // The answer still holds for this run.

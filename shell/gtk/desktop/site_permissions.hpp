@@ -6,14 +6,17 @@
 #include <string>
 
 #include "core/desktop/site_permissions.hpp"
+#include "core/unreadable_file.hpp"
 
 typedef struct _WebKitWebContext WebKitWebContext;
 
 namespace pelto {
 
 // The user's answers to the site's permission requests, kept in a file of their own beside the
-// window state store and read when first needed. Also tells the engine which origins may show
-// notifications, so a page sees its remembered answer before it asks.
+// window state store and read when first needed. A file that does not load counts as no answers and
+// is kept beside the next one written, as the state store keeps its own (UnreadableFile). Also
+// tells the engine which origins may show notifications, so a page sees its remembered answer
+// before it asks.
 class SitePermissions {
  public:
   // `site_origin` gives the origin of the main window's start address when asked.
@@ -39,6 +42,7 @@ class SitePermissions {
   std::function<std::string()> site_origin_;
   std::string local_origin_;
   std::optional<PermissionAnswers> answers_;
+  UnreadableFile unreadable_;
 };
 
 }  // namespace pelto
