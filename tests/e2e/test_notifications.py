@@ -29,6 +29,10 @@ class NotificationService:
     def calls(self, method):
         return [[self.plain(a) for a in args] for _, name, args in self.mock.GetCalls() if name == method]
 
+    def call_times(self, method):
+        """When each call of `method` arrived, in whole seconds."""
+        return [int(when) for when, name, _ in self.mock.GetCalls() if name == method]
+
     @staticmethod
     def plain(value):
         if isinstance(value, dbus.Dictionary):
@@ -62,6 +66,12 @@ class Notifications(ProgramTest):
         page = self.site.report("notify-ready", timeout=30)
         self.assertEqual(page["notification"], "granted")
         return page
+
+    def wait_show(self, title):
+        """Waits until the page heard that its notification `title` was shown."""
+        return self.site._wait(lambda: next((r for r in self.site.reports if r.get("kind") == "notification-show"
+                                             and r["title"] == title), None),
+                               30, lambda: f"the page never heard that {title!r} was shown: {self.site.reports}")
 
     def test_a_click_on_a_notification_raises_the_window_and_runs_the_page_handler(self):
         page = self.start_allowed()
@@ -101,3 +111,21 @@ class Notifications(ProgramTest):
                                                and r["title"] == "Ada replied twice"), None),
                                  20, lambda: f"the page never heard of the dismissal: {self.site.reports}")
         self.assertTrue(closed)
+
+    def test_a_flood_from_the_page_reaches_the_desktop_twenty_in_ten_seconds_at_most(self):
+        page = self.start_allowed()
+        self.display.click(self.window, page["buttons"]["flood"])
+        self.site.report("flood-sent", timeout=60)
+        # The engine hands the program the page's notifications in order: once this one is through,
+        # the whole flood is.
+        self.display.click(self.window, page["buttons"]["reply"])
+        self.wait_show("Ada replied")
+
+        times = self.service.call_times("Notify")
+        self.assertTrue(times, "none of the flood reached the desktop")
+        # Whole seconds: those at most 9 after the first arrived less than 10 seconds after it.
+        first_ten_seconds = [t for t in times if t <= times[0] + 9]
+        self.assertLessEqual(len(first_ten_seconds), 20)
+        self.assertEqual(self.program.close(), 0)
+        said = [line for line in self.program.own_messages() if self.site.origin in line]
+        self.assertEqual(len(said), 1, self.program.own_messages())

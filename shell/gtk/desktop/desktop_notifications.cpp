@@ -4,9 +4,13 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
+
+#include "core/url_origin.hpp"
 
 namespace pelto {
 namespace {
@@ -33,6 +37,7 @@ DesktopNotifications::DesktopNotifications(Identity identity, Raise raise)
 DesktopNotifications::~DesktopNotifications() {
   g_cancellable_cancel(cancellable_.get());
   if (idle_flush_) g_source_remove(idle_flush_);
+  if (idle_drop_) g_source_remove(idle_drop_);
   if (bus_ && signal_subscription_) g_dbus_connection_signal_unsubscribe(bus_.get(), signal_subscription_);
   for (auto& [key, page] : pages_) g_signal_handlers_disconnect_by_data(page.notification.get(), this);
 }
@@ -66,6 +71,19 @@ bool DesktopNotifications::connect() {
 }
 
 bool DesktopNotifications::show(WebKitWebView* view, WebKitNotification* notification) {
+  const char* uri = webkit_web_view_get_uri(view);
+  const std::string origin = url_origin(uri ? uri : "");
+  switch (rate_limit_.admit(origin, std::chrono::steady_clock::now())) {
+    case NotificationRateLimit::Verdict::show:
+      break;
+    case NotificationRateLimit::Verdict::drop_and_report:
+      g_printerr("Notifications from %s come too fast; dropping them for a while.\n",
+                 origin.empty() ? "a page without an origin" : origin.c_str());
+      [[fallthrough]];
+    case NotificationRateLimit::Verdict::drop:
+      drop(notification);
+      return true;
+  }
   if (!connect()) return false;
   const char* tag = webkit_notification_get_tag(notification);
   auto shown = ledger_.show(tag ? tag : "");
@@ -170,6 +188,19 @@ void DesktopNotifications::carry_out(const Orders& orders) {
       return G_SOURCE_REMOVE;
     }, this);
   }
+}
+
+void DesktopNotifications::drop(WebKitNotification* notification) {
+  // Handled, as far as the engine knows, so that it does not show it itself; closed once the engine
+  // is done showing it, so that it lets go of it rather than keep every one a flood sent.
+  dropped_.push_back(GObjectPtr<WebKitNotification>::ref(notification));
+  if (idle_drop_) return;
+  idle_drop_ = g_idle_add(+[](gpointer data) -> gboolean {
+    auto* self = static_cast<DesktopNotifications*>(data);
+    self->idle_drop_ = 0;
+    for (const auto& dropped : std::exchange(self->dropped_, {})) webkit_notification_close(dropped.get());
+    return G_SOURCE_REMOVE;
+  }, this);
 }
 
 void DesktopNotifications::close_on_service(NotificationLedger::ServerId id) {

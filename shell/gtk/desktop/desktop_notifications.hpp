@@ -3,8 +3,10 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/desktop/desktop_notifications.hpp"
+#include "core/desktop/notification_rate_limit.hpp"
 #include "gtk/glib_ptr.hpp"
 
 typedef struct _GDBusConnection GDBusConnection;
@@ -19,7 +21,8 @@ namespace pelto {
 // brings its window forward and runs the page's click handler, closing one runs its close
 // handler, and a notification with the tag of an earlier one takes that one's place. The program's
 // own notifications go the same way, under the same name. What each event means is decided by
-// NotificationLedger; this class talks to the service and the engine.
+// NotificationLedger, which of a site's notifications may reach the desktop by
+// NotificationRateLimit; this class talks to the service and the engine.
 class DesktopNotifications {
  public:
   struct Identity {
@@ -34,7 +37,8 @@ class DesktopNotifications {
   DesktopNotifications(const DesktopNotifications&) = delete;
   DesktopNotifications& operator=(const DesktopNotifications&) = delete;
 
-  // false when no notification service can be reached, to let the engine decide.
+  // false when no notification service can be reached, to let the engine decide. Past the rate
+  // limit of the view's origin, a notification is dropped and counts as shown.
   bool show(WebKitWebView* view, WebKitNotification* notification);
 
   // One of the program's own notifications, such as a finished download. `summary` and `body` are
@@ -59,6 +63,7 @@ class DesktopNotifications {
   void on_signal(const char* name, GVariant* parameters);
   void on_page_closed(WebKitNotification* notification);
   void carry_out(const Orders& orders);
+  void drop(WebKitNotification* notification);
   void close_on_service(NotificationLedger::ServerId id);
   void let_go(Key key);
 
@@ -70,8 +75,11 @@ class DesktopNotifications {
   bool body_markup_ = false;
   unsigned signal_subscription_ = 0;
   unsigned idle_flush_ = 0;
+  unsigned idle_drop_ = 0;
   NotificationLedger ledger_;
+  NotificationRateLimit rate_limit_;
   std::map<Key, PageNotification> pages_;
+  std::vector<GObjectPtr<WebKitNotification>> dropped_;  // past the rate limit, closed when idle
 };
 
 }  // namespace pelto
