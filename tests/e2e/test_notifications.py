@@ -5,6 +5,7 @@ the user who clicks or dismisses a notification."""
 import json
 import subprocess
 import sys
+import threading
 
 import dbus
 
@@ -49,12 +50,35 @@ class NotificationService:
         self.mock.EmitSignal(BUS_NAME, signal, signature, dbus.Array(args, signature="v"))
 
 
-class Notifications(ProgramTest):
-    def setUp(self):
-        super().setUp()
-        self.service = NotificationService()
-        self.addCleanup(self.service.stop)
+class CallWatch:
+    """The members of every method call to the notification service on the session bus, as
+    dbus-monitor prints them, whether or not a service is there to answer."""
 
+    def __init__(self):
+        self.process = subprocess.Popen(
+            ["dbus-monitor", "--session", f"type='method_call',interface='{BUS_NAME}'"],
+            stdout=subprocess.PIPE, text=True)
+        self.members = []
+        self.lock = threading.Lock()
+        threading.Thread(target=self.read, daemon=True).start()
+
+    def read(self):
+        for line in self.process.stdout:
+            if line.startswith("method call ") and f"interface={BUS_NAME};" in line:
+                with self.lock:
+                    self.members.append(line.rsplit("member=", 1)[-1].strip())
+
+    def seen(self):
+        with self.lock:
+            return list(self.members)
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(5)
+        self.process.stdout.close()
+
+
+class NotificationTest(ProgramTest):
     def start_allowed(self):
         """The site's notifications were allowed in an earlier run."""
         program = self.prepare_program()
@@ -72,6 +96,13 @@ class Notifications(ProgramTest):
         return self.site._wait(lambda: next((r for r in self.site.reports if r.get("kind") == "notification-show"
                                              and r["title"] == title), None),
                                30, lambda: f"the page never heard that {title!r} was shown: {self.site.reports}")
+
+
+class Notifications(NotificationTest):
+    def setUp(self):
+        super().setUp()
+        self.service = NotificationService()
+        self.addCleanup(self.service.stop)
 
     def test_a_click_on_a_notification_raises_the_window_and_runs_the_page_handler(self):
         page = self.start_allowed()
@@ -129,3 +160,22 @@ class Notifications(ProgramTest):
         self.assertEqual(self.program.close(), 0)
         said = [line for line in self.program.own_messages() if self.site.origin in line]
         self.assertEqual(len(said), 1, self.program.own_messages())
+
+
+class ServiceStartedLater(NotificationTest):
+    def test_a_service_that_starts_after_the_first_notification_gets_the_next(self):
+        calls = CallWatch()
+        self.addCleanup(calls.stop)
+        page = self.start_allowed()
+        self.display.click(self.window, page["buttons"]["reply"])
+        # The program asked for the service, and found none.
+        wait_for(calls.seen, what="a call to the notification service")
+
+        service = NotificationService()
+        self.addCleanup(service.stop)
+        self.display.click(self.window, page["buttons"]["again"])
+        notify = wait_for(lambda: service.calls("Notify"), what="a Notify call")
+        self.assertEqual(len(notify), 1, notify)
+        app_name, _, icon, title, body, *_ = notify[0]
+        self.assertEqual((app_name, icon, title, body), ("Quenlo", IDENTIFIER, "Ada replied twice",
+                                                         "Still nice &lt;b&gt;&amp;"))

@@ -38,37 +38,63 @@ DesktopNotifications::~DesktopNotifications() {
   g_cancellable_cancel(cancellable_.get());
   if (idle_flush_) g_source_remove(idle_flush_);
   if (idle_drop_) g_source_remove(idle_drop_);
+  if (name_watch_) g_bus_unwatch_name(name_watch_);
   if (bus_ && signal_subscription_) g_dbus_connection_signal_unsubscribe(bus_.get(), signal_subscription_);
   for (auto& [key, page] : pages_) g_signal_handlers_disconnect_by_data(page.notification.get(), this);
 }
 
-bool DesktopNotifications::connect() {
-  if (connect_tried_) return static_cast<bool>(bus_);
-  connect_tried_ = true;
-  bus_ = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
-  if (!bus_) return false;
-  GVariantPtr capabilities(g_dbus_connection_call_sync(bus_.get(), service, path, service, "GetCapabilities", nullptr,
-                                                       G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, call_timeout_ms,
-                                                       nullptr, nullptr));
-  if (!capabilities) {
-    bus_ = {};
-    return false;
+bool DesktopNotifications::reachable() {
+  if (service_ == Service::not_asked) {
+    bus_ = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    if (!bus_) {
+      service_ = Service::absent;
+      return false;
+    }
+    signal_subscription_ = g_dbus_connection_signal_subscribe(
+        bus_.get(), service, service, nullptr, path, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+        +[](GDBusConnection*, const char*, const char*, const char*, const char* name, GVariant* parameters,
+            gpointer data) { static_cast<DesktopNotifications*>(data)->on_signal(name, parameters); },
+        this, nullptr);
+    // Watched without starting it: a service that can be started was started by the first call.
+    name_watch_ = g_bus_watch_name_on_connection(
+        bus_.get(), service, G_BUS_NAME_WATCHER_FLAGS_NONE,
+        +[](GDBusConnection*, const char*, const char*, gpointer data) {
+          static_cast<DesktopNotifications*>(data)->on_service_appeared();
+        },
+        +[](GDBusConnection*, const char*, gpointer data) {
+          static_cast<DesktopNotifications*>(data)->on_service_vanished();
+        },
+        this, nullptr);
+    // The watch reports later; this notification asks the service at once.
+    service_ = Service::appeared;
   }
+  if (service_ == Service::appeared) service_ = read_capabilities() ? Service::ready : Service::unusable;
+  return service_ == Service::ready;
+}
+
+bool DesktopNotifications::read_capabilities() {
+  GVariantPtr capabilities(g_dbus_connection_call_sync(bus_.get(), service, path, service, "GetCapabilities", nullptr,
+                                                       G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE,
+                                                       call_timeout_ms, nullptr, nullptr));
+  if (!capabilities) return false;
   GStrvPtr names;
   {
     gchar** list = nullptr;
     g_variant_get(capabilities.get(), "(^as)", &list);
     names.reset(list);
   }
+  body_markup_ = false;
   for (gchar** name = names.get(); name && *name; ++name)
     if (std::string_view(*name) == "body-markup") body_markup_ = true;
-  signal_subscription_ = g_dbus_connection_signal_subscribe(
-      bus_.get(), service, service, nullptr, path, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-      +[](GDBusConnection*, const char*, const char*, const char*, const char* name, GVariant* parameters,
-          gpointer data) { static_cast<DesktopNotifications*>(data)->on_signal(name, parameters); },
-      this, nullptr);
   return true;
 }
+
+void DesktopNotifications::on_service_appeared() {
+  // Also the watch's first report, after the first notification has read the capabilities already.
+  if (service_ != Service::ready) service_ = Service::appeared;
+}
+
+void DesktopNotifications::on_service_vanished() { service_ = Service::absent; }
 
 bool DesktopNotifications::show(WebKitWebView* view, WebKitNotification* notification) {
   const char* uri = webkit_web_view_get_uri(view);
@@ -84,7 +110,7 @@ bool DesktopNotifications::show(WebKitWebView* view, WebKitNotification* notific
       drop(notification);
       return true;
   }
-  if (!connect()) return false;
+  if (!reachable()) return false;
   const char* tag = webkit_notification_get_tag(notification);
   auto shown = ledger_.show(tag ? tag : "");
   carry_out(shown.orders);
@@ -101,7 +127,7 @@ bool DesktopNotifications::show(WebKitWebView* view, WebKitNotification* notific
 
 void DesktopNotifications::announce(const std::string& summary, const std::string& body,
                                     const std::string& icon_name) {
-  if (!connect()) return;
+  if (!reachable()) return;
   notify(ledger_.announce(), 0, icon_name.empty() ? identity_.icon_name : icon_name, summary.c_str(), body.c_str(),
          false);
 }

@@ -56,7 +56,20 @@ class DesktopNotifications {
     WebKitWebView* view;  // handed to raise_ only: the view may be gone
   };
 
-  bool connect();
+  // Where the notification service stands, as far as this program knows. Its name on the bus is
+  // watched from the first use on, so a service that starts later (or again) is used from then on.
+  enum class Service {
+    not_asked,  // before the first notification
+    absent,     // no owner of its name, or no session bus
+    appeared,   // its name has an owner whose capabilities are not read yet
+    ready,      // notifications go to it
+    unusable,   // it did not tell its capabilities: not asked again until it comes back
+  };
+
+  bool reachable();
+  bool read_capabilities();
+  void on_service_appeared();
+  void on_service_vanished();
   void notify(Key key, NotificationLedger::ServerId replaces_id, const std::string& icon_name, const char* summary,
               const char* body, bool clickable);
   void answered(Key key, NotificationLedger::ServerId id);
@@ -71,8 +84,9 @@ class DesktopNotifications {
   Raise raise_;
   GObjectPtr<GCancellable> cancellable_;
   GObjectPtr<GDBusConnection> bus_;
-  bool connect_tried_ = false;
+  Service service_ = Service::not_asked;
   bool body_markup_ = false;
+  unsigned name_watch_ = 0;
   unsigned signal_subscription_ = 0;
   unsigned idle_flush_ = 0;
   unsigned idle_drop_ = 0;
