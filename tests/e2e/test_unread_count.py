@@ -3,6 +3,7 @@ signal on the session bus; the window keeps its own title."""
 
 import subprocess
 import threading
+import time
 
 from harness import IDENTIFIER, ProgramTest, wait_for
 
@@ -63,3 +64,20 @@ class UnreadCount(ProgramTest):
         wait_for(lambda: len(watch.updates()) == 2, what="a second launcher update")
         self.assertEqual(watch.updates()[1], (APP_URI, 0, False))
         self.assertIn('"Quenlo"', self.display.x("xprop", "-id", window, "_NET_WM_NAME"))
+
+    def test_a_count_that_changes_quickly_reaches_the_launcher_ten_times_a_second_at_most_and_ends_right(self):
+        watch = LauncherWatch()
+        self.addCleanup(watch.stop)
+        program = self.launch("/unread.html")
+        window = program.wait_window()
+        page = self.site.report("unread-ready", timeout=30)
+        self.display.click(window, page["buttons"]["churn"])
+        churned = self.site.report("churned", timeout=30)
+        wait_for(lambda: watch.updates() and watch.updates()[-1] == (APP_URI, 42, True), what="the last count")
+        # Nothing older comes after it.
+        time.sleep(0.5)
+        updates = watch.updates()
+        self.assertEqual(updates[-1], (APP_URI, 42, True))
+        # One at the start, then one per tenth of a second at most, and the last.
+        self.assertLessEqual(len(updates), 10 * churned["seconds"] + 2, (churned, updates[:12]))
+        self.assertGreater(len(updates), 1, updates)

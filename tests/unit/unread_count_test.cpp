@@ -2,8 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
+#include <ostream>
 #include <string_view>
+#include <vector>
+
+namespace pelto {
+
+// Readable failures: the step the pacer gave.
+void PrintTo(const LauncherCountPacer::Step& step, std::ostream* out) {
+  *out << "{";
+  if (step.publish) *out << " publish " << *step.publish;
+  if (step.wake_at) *out << " wake at " << step.wake_at->time_since_epoch() / std::chrono::milliseconds(1) << " ms";
+  *out << " }";
+}
+
+}  // namespace pelto
 
 namespace {
 
@@ -36,6 +51,59 @@ TEST(TitleUnreadCount, ReadsTheLeadingCountOnly) {
       {"(3", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(pelto::title_unread_count(c.title), c.count) << c.title;
+}
+
+using pelto::LauncherCountPacer;
+using Step = LauncherCountPacer::Step;
+
+// Something that reaches the pacer at `at_ms`, and the step it must give.
+struct Event {
+  enum Kind { change, wake } kind;
+  long at_ms;
+  std::uint32_t count = 0;  // change
+  Step step;
+};
+
+const LauncherCountPacer::Clock::time_point t0{};
+Step publish(std::uint32_t count) { return {count, std::nullopt}; }
+Step wake_at(long ms) { return {std::nullopt, t0 + std::chrono::milliseconds(ms)}; }
+Event change(long at_ms, std::uint32_t count, Step step = {}) { return {Event::change, at_ms, count, step}; }
+Event woke(long at_ms, Step step = {}) { return {Event::wake, at_ms, 0, step}; }
+
+TEST(LauncherCountPacer, AtMostOneUpdatePerSpacingAndTheLastCountAlways) {
+  struct Sequence {
+    const char* name;
+    std::vector<Event> events;
+  };
+  const Sequence cases[] = {
+      {"a lone change goes out at once", {change(0, 3, publish(3))}},
+      {"a count the launcher shows already sends nothing, 0 at the start included",
+       {change(0, 0), change(10, 3, publish(3)), change(500, 3)}},
+      {"a burst: the first at once, the last after the spacing, none between",
+       {change(0, 1, publish(1)), change(10, 2, wake_at(100)), change(20, 3), change(99, 4),
+        woke(100, publish(4))}},
+      {"a steady stream goes out once per spacing",
+       {change(0, 1, publish(1)), change(50, 2, wake_at(100)), woke(100, publish(2)), change(150, 3, wake_at(200)),
+        woke(200, publish(3)), change(320, 4, publish(4))}},
+      {"a change one spacing after the last update goes at once", {change(0, 1, publish(1)), change(100, 2, publish(2))}},
+      {"a burst that ends where it began sends nothing more",
+       {change(0, 5, publish(5)), change(10, 6, wake_at(100)), change(20, 5), woke(100), change(120, 6, publish(6))}},
+      {"zero, which hides the count, goes out like any count",
+       {change(0, 7, publish(7)), change(40, 0, wake_at(100)), woke(100, publish(0))}},
+      {"a wake-up that comes early waits on", {change(0, 1, publish(1)), change(10, 2, wake_at(100)),
+                                               woke(99, wake_at(100)), woke(100, publish(2))}},
+      {"a wake-up nobody asked for does nothing", {woke(0), change(0, 1, publish(1)), woke(50), change(60, 2, wake_at(100))}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LauncherCountPacer pacer;
+    for (std::size_t i = 0; i < c.events.size(); ++i) {
+      const Event& e = c.events[i];
+      const auto now = t0 + std::chrono::milliseconds(e.at_ms);
+      const Step step = e.kind == Event::change ? pacer.changed(e.count, now) : pacer.woke(now);
+      EXPECT_EQ(step, e.step) << "event " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "core/view/unread_count.hpp"
 
+#include <utility>
+
 namespace pelto {
 
 std::optional<std::uint32_t> title_unread_count(std::string_view title) {
@@ -17,6 +19,34 @@ std::optional<std::uint32_t> title_unread_count(std::string_view title) {
   // The count is a word of its own: "(3) Inbox" or just "(3)", not "(3)x".
   if (i < title.size() && title[i] != ' ') return std::nullopt;
   return static_cast<std::uint32_t>(count);
+}
+
+LauncherCountPacer::Step LauncherCountPacer::changed(std::uint32_t count, Clock::time_point now) {
+  if (wake_pending_) {
+    waiting_ = count;
+    return {};
+  }
+  if (count == published_) return {};
+  if (published_at_ && now - *published_at_ < spacing) {
+    waiting_ = count;
+    wake_pending_ = true;
+    return {std::nullopt, *published_at_ + spacing};
+  }
+  published_ = count;
+  published_at_ = now;
+  return {count, std::nullopt};
+}
+
+LauncherCountPacer::Step LauncherCountPacer::woke(Clock::time_point now) {
+  if (!wake_pending_) return {};
+  // A timer that fires a little early waits on rather than send two updates too close.
+  if (published_at_ && now - *published_at_ < spacing) return {std::nullopt, *published_at_ + spacing};
+  wake_pending_ = false;
+  const auto count = std::exchange(waiting_, std::nullopt);
+  if (!count || *count == published_) return {};
+  published_ = *count;
+  published_at_ = now;
+  return {*count, std::nullopt};
 }
 
 }  // namespace pelto

@@ -3,6 +3,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "core/view/unread_count.hpp"
 #include "gtk/glib_ptr.hpp"
 
@@ -28,6 +31,7 @@ UnreadCount::UnreadCount(WebKitWebView* view, std::string desktop_entry)
 }
 
 UnreadCount::~UnreadCount() {
+  if (wake_) g_source_remove(wake_);
   g_signal_handlers_disconnect_by_data(view_, this);
   if (marked_) g_signal_handlers_disconnect_by_data(marked_.get(), this);
 }
@@ -61,7 +65,21 @@ void UnreadCount::on_title_changed() {
   if (count > count_) mark_window(true);
   if (count == 0) mark_window(false);
   count_ = count;
-  publish(count);
+  carry_out(pacer_.changed(count, std::chrono::steady_clock::now()));
+}
+
+void UnreadCount::carry_out(const LauncherCountPacer::Step& step) {
+  if (step.publish) publish(*step.publish);
+  if (!step.wake_at) return;
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*step.wake_at - std::chrono::steady_clock::now());
+  wake_ = g_timeout_add(static_cast<guint>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0)),
+                        +[](gpointer data) -> gboolean {
+                          auto* self = static_cast<UnreadCount*>(data);
+                          self->wake_ = 0;
+                          self->carry_out(self->pacer_.woke(std::chrono::steady_clock::now()));
+                          return G_SOURCE_REMOVE;
+                        },
+                        this);
 }
 
 void UnreadCount::publish(std::uint32_t count) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/view/unread_count.hpp"
 #include "gtk/glib_ptr.hpp"
 
 typedef struct _GDBusConnection GDBusConnection;
@@ -14,7 +15,8 @@ namespace pelto {
 // Publishes the unread count that the page shows in its title ("(3) Inbox") on the desktop's
 // launcher, through the launcher-entry signal that docks and task bars read for the desktop
 // entry, hidden at 0; and asks for attention when the count rises while the window is in the
-// background. The window's own title is left alone.
+// background. The window's own title is left alone. A title that changes quickly sends at most one
+// update per LauncherCountPacer::spacing, and its last count always.
 class UnreadCount {
  public:
   UnreadCount(WebKitWebView* view, std::string desktop_entry);
@@ -24,6 +26,7 @@ class UnreadCount {
 
  private:
   void on_title_changed();
+  void carry_out(const LauncherCountPacer::Step& step);
   void publish(std::uint32_t count);
   void mark_window(bool urgent);
 
@@ -33,6 +36,8 @@ class UnreadCount {
   std::string app_uri_;
   std::string object_path_;
   std::uint32_t count_ = 0;
+  LauncherCountPacer pacer_;
+  unsigned wake_ = 0;
   GObjectPtr<GDBusConnection> bus_;
   bool bus_tried_ = false;
 };
