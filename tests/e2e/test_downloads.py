@@ -17,7 +17,7 @@ from harness import HERE, SITE_PORT, ProgramTest, WindowGeometry, wait_for
 from test_color_scheme import mock_python
 
 PLACES = {"zip": 25, "attr": 65, "blob": 105, "data": 145, "control": 185, "long": 225, "cut": 265,
-          "hostile": 305, "slow": 345, "popup": 385, "many": 425}
+          "hostile": 305, "slow": 345, "popup": 385, "many": 425, "missing": 465}
 NOTIFICATIONS = ("org.freedesktop.Notifications", "/org/freedesktop/Notifications")
 
 
@@ -61,6 +61,14 @@ class DownloadServer:
                         self.wfile.write(b"s" * 10000)
                         self.wfile.flush()
                         time.sleep(0.1)
+                elif self.path == "/missing":
+                    body = b"<h1>Not Found</h1>"
+                    self.send_response(404)
+                    self.send_header("Content-Type", "application/octet-stream")
+                    self.send_header("Content-Disposition", 'attachment; filename="missing.bin"')
+                    self.send_header("Content-Length", str(len(body)))
+                    self.end_headers()
+                    self.wfile.write(body)
                 else:
                     self.send_error(404)
 
@@ -239,6 +247,15 @@ class PopupDownloads(DownloadTest):
 
 class ConfiguredFolderPopupDownloads(PopupDownloads):
     configured_folder = "Saved files"
+
+
+class ErrorAnswers(DownloadTest):
+    accessible = True
+
+    def test_an_error_answer_is_not_saved_and_the_shelf_says_why(self):
+        self.click("missing")
+        accessibility.wait_text(self.program.process.pid, "missing.bin — failed: Not Found")
+        self.assertEqual(self.files(), {"archive.zip": b"the user's own file"})
 
 
 class ReadOnlyFolder(DownloadTest):
