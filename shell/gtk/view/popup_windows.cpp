@@ -90,6 +90,13 @@ void PopupWindows::watch(WebKitWebView* opening_view) {
   };
   g_signal_connect(opening_view, "button-press-event", G_CALLBACK(acted), this);
   g_signal_connect(opening_view, "key-press-event", G_CALLBACK(acted), this);
+  // A tap on a touch screen reaches the page as touches, without a button press.
+  g_signal_connect(opening_view, "touch-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEvent* event, PopupWindows* self) -> gboolean {
+                     if (event->type == GDK_TOUCH_BEGIN) self->budget_.user_acted();
+                     return FALSE;
+                   }),
+                   this);
 }
 
 GtkWidget* PopupWindows::create(WebKitWebView* opener, WebKitNavigationAction* action) {
