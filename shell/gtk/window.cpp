@@ -201,6 +201,8 @@ void Window::connect_signals() {
 void Window::view_asks(BrowserAction action) {
   // The page's own full screen is left by Escape, which the engine handles.
   if (action == BrowserAction::toggle_fullscreen && !page_fullscreen_) set_fullscreen(!is_fullscreen());
+  // The program is this window: both close it as its close button does.
+  if (action == BrowserAction::close_window || action == BrowserAction::quit) close();
 }
 
 // What shows until the first page is committed: on a dark desktop not a white flash. After

@@ -1,6 +1,7 @@
 """The everyday browser keys and mouse buttons, pressed as a person presses them: reload, back and
-forward, find in page. A key the page handles itself stays the page's."""
+forward, find in page, close and quit. A key the page handles itself stays the page's."""
 
+import json
 import time
 import unittest
 import urllib.parse
@@ -78,6 +79,41 @@ class Reload(BrowserKeysTest):
         self.press("a", "b")
         wait_for(lambda: any(r["value"] == "ab" for r in self.site.reports_of("typed")),
                  what="the letters to reach the page's own field")
+
+
+class CloseAndQuit(BrowserKeysTest):
+    def test_ctrl_w_and_ctrl_q_end_the_program_as_its_close_button_does(self):
+        for key in ("ctrl+w", "ctrl+q"):
+            with self.subTest(key=key):
+                program = self.launch("/blank.html")
+                program.wait_window()
+                self.site.wait_request("/blank.html")
+                self.display.wait_active(program.window, what="the window to take the keyboard")
+                self.press(key)
+                self.assertEqual(program.wait(), 0)
+                self.assertIn("window_size", json.loads(program.state_file.read_text()))
+
+    def test_a_page_that_handles_ctrl_w_itself_keeps_it(self):
+        program = self.launch("/own-keys.html")
+        program.wait_window()
+        self.site.report("own-keys-ready")
+        self.press("ctrl+w")
+        self.site.report("own-close")
+        time.sleep(1)
+        self.assertIsNone(program.process.poll())
+
+    def test_ctrl_w_in_a_popup_closes_the_popup_only(self):
+        program = self.launch("/popup.html")
+        window = program.wait_window()
+        page = self.site.report("popup-ready", timeout=30)
+        self.display.click(window, page["buttons"]["stay"])
+        popup = wait_for(lambda: ([w for w in program.visible_windows() if w != window] or [None])[0],
+                         what="the popup window")
+        self.site.wait_request("/blank.html")
+        self.display.wait_active(popup, what="the popup to take the keyboard")
+        self.press("ctrl+w")
+        wait_for(lambda: program.visible_windows() == [window], what="the popup to close")
+        self.assertIsNone(program.process.poll())
 
 
 class FindInPage(BrowserKeysTest):

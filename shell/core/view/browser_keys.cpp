@@ -48,6 +48,10 @@ BrowserAction action_for_key(const KeyPress& key) {
       return ctrl_only ? BrowserAction::print : BrowserAction::none;
     case keysym::F11:
       return plain ? BrowserAction::toggle_fullscreen : BrowserAction::none;
+    case 'w':
+      return ctrl_only ? BrowserAction::close_window : BrowserAction::none;
+    case 'q':
+      return ctrl_only ? BrowserAction::quit : BrowserAction::none;
     default:
       return BrowserAction::none;
   }

@@ -16,6 +16,8 @@ enum class BrowserAction {
   find_previous,
   print,
   toggle_fullscreen,
+  close_window,  // the window the key was pressed in
+  quit,          // the program
 };
 
 // Key values are X keysyms, which are GDK's key values too.
@@ -40,7 +42,8 @@ struct KeyPress {
   bool alt = false;
 };
 
-// The browser keys: reload, back and forward, find, print, full screen. Letters count in either
+// The browser keys: reload, back and forward, find, print, full screen, and a GNOME program's
+// close-window and quit keys. Letters count in either
 // case (Shift or Caps Lock); any modifier beyond those a key names makes it no browser key, so
 // zoom and developer-tools keys stay with nobody.
 BrowserAction action_for_key(const KeyPress& key);

@@ -85,16 +85,22 @@ WebView::WebView(ViewServices& services, const WindowDescription& d, const std::
   permission_prompt_ = std::make_unique<PermissionPrompt>(view_.get(), services.site_permissions);
   site_permissions_dialog_ = std::make_unique<SitePermissionsDialog>(view_.get(), services.site_permissions);
   popups_ = std::make_unique<PopupWindows>(
-      view_.get(), logical(d.width), logical(d.height), [&services](WebKitWebView* popup_view) {
-        auto frame = std::make_shared<WebView>(services, popup_view);
+      view_.get(), logical(d.width), logical(d.height), [this, &services](WebKitWebView* popup_view) {
+        // A popup's Ctrl+W closes the popup, as its page's window.close() does; Ctrl+Q quits.
+        auto frame = std::make_shared<WebView>(services, popup_view, [this, popup_view](BrowserAction action) {
+          if (action == BrowserAction::close_window) webkit_web_view_try_close(popup_view);
+          if (action == BrowserAction::quit && window_actions_) window_actions_(action);
+        });
         return PopupWindows::Frame{frame, frame->widget()};
       });
   unread_count_ = std::make_unique<UnreadCount>(view_.get(), services.desktop_entry);
   if (d.drag_drop_enabled) take_over_file_drops();
 }
 
-WebView::WebView(ViewServices& services, WebKitWebView* popup_view)
-    : services_(services), view_(GObjectPtr<WebKitWebView>::ref(popup_view)) {
+WebView::WebView(ViewServices& services, WebKitWebView* popup_view, WindowActions window_actions)
+    : services_(services),
+      view_(GObjectPtr<WebKitWebView>::ref(popup_view)),
+      window_actions_(std::move(window_actions)) {
   build_frame();
   attach_common_behaviours();
 }

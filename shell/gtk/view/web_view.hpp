@@ -45,7 +45,7 @@ class WebView {
   WebView(ViewServices& services, const WindowDescription& description, const std::vector<std::string>& scripts,
           EventListener listener, WindowActions window_actions);
   // The frame of a popup's view, which the engine made for a page's window.open.
-  WebView(ViewServices& services, WebKitWebView* popup_view);
+  WebView(ViewServices& services, WebKitWebView* popup_view, WindowActions window_actions);
   ~WebView();
   WebView(const WebView&) = delete;
   WebView& operator=(const WebView&) = delete;
