@@ -22,14 +22,14 @@ std::optional<std::uint32_t> title_unread_count(std::string_view title) {
 }
 
 LauncherCountPacer::Step LauncherCountPacer::changed(std::uint32_t count, Clock::time_point now) {
-  if (wake_pending_) {
+  // A wake-up is pending exactly while a count waits for it.
+  if (waiting_) {
     waiting_ = count;
     return {};
   }
   if (count == published_) return {};
   if (published_at_ && now - *published_at_ < spacing) {
     waiting_ = count;
-    wake_pending_ = true;
     return {std::nullopt, *published_at_ + spacing};
   }
   published_ = count;
@@ -38,12 +38,11 @@ LauncherCountPacer::Step LauncherCountPacer::changed(std::uint32_t count, Clock:
 }
 
 LauncherCountPacer::Step LauncherCountPacer::woke(Clock::time_point now) {
-  if (!wake_pending_) return {};
+  if (!waiting_) return {};
   // A timer that fires a little early waits on rather than send two updates too close.
   if (published_at_ && now - *published_at_ < spacing) return {std::nullopt, *published_at_ + spacing};
-  wake_pending_ = false;
   const auto count = std::exchange(waiting_, std::nullopt);
-  if (!count || *count == published_) return {};
+  if (*count == published_) return {};
   published_ = *count;
   published_at_ = now;
   return {*count, std::nullopt};

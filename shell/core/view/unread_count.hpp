@@ -35,8 +35,7 @@ class LauncherCountPacer {
  private:
   std::uint32_t published_ = 0;
   std::optional<Clock::time_point> published_at_;
-  std::optional<std::uint32_t> waiting_;
-  bool wake_pending_ = false;
+  std::optional<std::uint32_t> waiting_;  // set while a wake-up is pending
 };
 
 }  // namespace pelto
