@@ -4,9 +4,21 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace pelto {
 namespace {
+
+// The work area of the monitor that `window` is on; nothing before it is on screen.
+std::optional<GdkRectangle> work_area_of(GtkWidget* window) {
+  GdkWindow* surface = gtk_widget_get_window(window);
+  if (!surface) return std::nullopt;
+  GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(surface), surface);
+  if (!monitor) return std::nullopt;
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  return area;
+}
 
 // The size the page asked for, or the main window's first size, within the main window's monitor.
 void size_popup(GtkWindow* popup, GtkWidget* parent, WebKitWindowProperties* properties, int default_width,
@@ -15,11 +27,7 @@ void size_popup(GtkWindow* popup, GtkWidget* parent, WebKitWindowProperties* pro
   webkit_window_properties_get_geometry(properties, &requested);
   int width = requested.width > 0 ? requested.width : default_width;
   int height = requested.height > 0 ? requested.height : default_height;
-  GdkRectangle area{0, 0, width, height};
-  if (GdkWindow* surface = gtk_widget_get_window(parent)) {
-    if (GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(surface), surface))
-      gdk_monitor_get_workarea(monitor, &area);
-  }
+  const GdkRectangle area = work_area_of(parent).value_or(GdkRectangle{0, 0, width, height});
   gtk_window_set_default_size(popup, std::min(width, area.width), std::min(height, area.height));
 }
 
@@ -33,13 +41,9 @@ void place_beside(GtkWindow* popup, GtkWindow* main_window, std::size_t open) {
   const int offset = step * static_cast<int>(open);
   x += offset;
   y += offset;
-  if (GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(main_window))) {
-    if (GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(surface), surface)) {
-      GdkRectangle area;
-      gdk_monitor_get_workarea(monitor, &area);
-      x = std::max(area.x, std::min(x, area.x + area.width - width));
-      y = std::max(area.y, std::min(y, area.y + area.height - height));
-    }
+  if (const auto area = work_area_of(GTK_WIDGET(main_window))) {
+    x = std::max(area->x, std::min(x, area->x + area->width - width));
+    y = std::max(area->y, std::min(y, area->y + area->height - height));
   }
   gtk_window_move(popup, x, y);
 }
