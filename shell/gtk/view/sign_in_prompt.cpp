@@ -88,6 +88,10 @@ bool SignInPrompt::arrived(WebKitAuthenticationRequest* request) {
 
 void SignInPrompt::wait(WebKitAuthenticationRequest* request) {
   waiting_.push_back(GObjectPtr<WebKitAuthenticationRequest>::ref(request));
+  follow(request);
+}
+
+void SignInPrompt::follow(WebKitAuthenticationRequest* request) {
   g_signal_connect(request, "cancelled",
                    G_CALLBACK(+[](WebKitAuthenticationRequest* gone, SignInPrompt* self) {
                      self->request_cancelled(gone);
@@ -115,11 +119,7 @@ void SignInPrompt::request_cancelled(WebKitAuthenticationRequest* request) {
 
 void SignInPrompt::ask(WebKitAuthenticationRequest* request) {
   request_ = GObjectPtr<WebKitAuthenticationRequest>::ref(request);
-  g_signal_connect(request, "cancelled",
-                   G_CALLBACK(+[](WebKitAuthenticationRequest* gone, SignInPrompt* self) {
-                     self->request_cancelled(gone);
-                   }),
-                   this);
+  follow(request);
 
   GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view_));
   dialog_ = gtk_dialog_new_with_buttons(

@@ -29,6 +29,8 @@ class SignInPrompt {
   bool arrived(WebKitAuthenticationRequest* request);
   void ask(WebKitAuthenticationRequest* request);
   void wait(WebKitAuthenticationRequest* request);
+  // The engine may give up on a request: it is then let go.
+  void follow(WebKitAuthenticationRequest* request);
   void request_cancelled(WebKitAuthenticationRequest* request);
   void answered(int response);
   void close();
