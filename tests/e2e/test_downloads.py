@@ -214,14 +214,15 @@ class Downloads(DownloadTest):
         recorded = json.loads(self.program.state_file.read_text())["window_size"]
         self.click("many")
         def settled():
-            """The saved downloads once no more arrive; the engine lets a few of such a burst go."""
+            """The saved downloads once no more arrive. The engine lets some of such a burst go
+            (more of them the slower the machine); forty rows are already far taller than a screen."""
             before = sorted(self.files())
             time.sleep(2)
             now = sorted(self.files())
             done = now == before and not any(n.endswith(".part") for n in now)
-            return [n for n in now if n.startswith("many-")] if done and len(now) > 50 else None
-        saved = wait_for(settled, timeout=90, what="the downloads to arrive")
-        self.assertGreater(len(saved), 80)
+            saved = [n for n in now if n.startswith("many-")]
+            return saved if done and len(saved) >= 40 else None
+        wait_for(settled, timeout=90, what="at least forty of the downloads to arrive")
         time.sleep(1)
         after = WindowGeometry(self.display, self.window)
         self.assertEqual((after.width, after.height), (before.width, before.height))
