@@ -15,6 +15,7 @@ build_packages=(
   build-essential cmake pkg-config
   libwebkit2gtk-4.1-dev libgtk-3-dev libglib2.0-dev "${runtime_packages[@]}"
   nlohmann-json3-dev libbrotli-dev libgtest-dev
+  gettext
 )
 # dpkg-shlibdeps computes the library dependencies; CPack finds the programs to hand it with file.
 package_packages=(dpkg-dev file)
@@ -23,6 +24,7 @@ test_packages=(
   python3 desktop-file-utils appstream binutils-mingw-w64-x86-64
   imagemagick lintian
   python3-dbusmock python3-pyatspi at-spi2-core libglib2.0-bin
+  locales
   clang libclang-rt-dev llvm
 )
 

@@ -15,6 +15,7 @@
 #include "gtk/services/link_opener.hpp"
 #include "gtk/services/store_service.hpp"
 #include "utils/init.hpp"
+#include "utils/translations.hpp"
 
 namespace quenlo {
 namespace {
@@ -56,7 +57,8 @@ pelto::Context build_context() {
 
 }  // namespace
 
-void run() {
+void run(const char* locale_dir) {
+  use_translations(locale_dir);
   pelto::Builder builder;
   builder.menu([](pelto::App&) { return G_MENU_MODEL(g_menu_new()); })
       .service(std::make_unique<pelto::BuiltinCommands>())

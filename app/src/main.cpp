@@ -1,3 +1,3 @@
 #include "lib.hpp"
 
-int main() { quenlo::run(); }
+int main() { quenlo::run(QUENLO_LOCALE_DIR); }

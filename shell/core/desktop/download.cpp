@@ -1,28 +1,9 @@
 #include "core/desktop/download.hpp"
 
+#include "core/filled_text.hpp"
+#include "core/translation.hpp"
+
 namespace pelto {
-namespace {
-
-// `text` with {name} and {reason} filled in, in one pass: a name is never read for marks. Each
-// text is a whole sentence, as a translator gets it.
-std::string filled(std::string_view text, std::string_view name, std::string_view reason) {
-  std::string out;
-  for (std::size_t at = 0; at < text.size();) {
-    if (text.substr(at).starts_with("{name}")) {
-      out.append(name);
-      at += 6;
-    } else if (text.substr(at).starts_with("{reason}")) {
-      out.append(reason);
-      at += 8;
-    } else {
-      out += text[at++];
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 bool saves_response(bool mime_type_supported, bool main_frame_main_resource) {
   return !mime_type_supported && main_frame_main_resource;
 }
@@ -41,16 +22,19 @@ std::string download_end_text(DownloadEnd end, std::string_view name, std::strin
     case DownloadEnd::saved:
       return std::string(name);
     case DownloadEnd::cancelled:
-      return filled("{name} — cancelled", name, reason);
+      // Translators: a row of the download list; {name} is the file's name.
+      return filled_text(_("{name} — cancelled"), {{"name", name}, {"reason", reason}});
     case DownloadEnd::failed:
-      return reason.empty() ? filled("{name} — failed", name, reason)
-                            : filled("{name} — failed: {reason}", name, reason);
+      // Translators: {reason} is the engine's or the server's own words, such as "Not Found".
+      return reason.empty() ? filled_text(_("{name} — failed"), {{"name", name}, {"reason", reason}})
+                            : filled_text(_("{name} — failed: {reason}"), {{"name", name}, {"reason", reason}});
     case DownloadEnd::cut_short:
-      return filled("{name} — the server ended it early", name, reason);
+      return filled_text(_("{name} — the server ended it early"), {{"name", name}, {"reason", reason}});
     case DownloadEnd::not_saved:
-      return filled("{name} — could not be saved", name, reason);
+      return filled_text(_("{name} — could not be saved"), {{"name", name}, {"reason", reason}});
     case DownloadEnd::not_written:
-      return filled("Could not save {name}: {reason}", name, reason);
+      // Translators: {reason} says why, such as "the disk is full".
+      return filled_text(_("Could not save {name}: {reason}"), {{"name", name}, {"reason", reason}});
   }
   return std::string(name);
 }

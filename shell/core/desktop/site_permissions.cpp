@@ -3,24 +3,32 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
+#include "core/filled_text.hpp"
 #include "core/store_text.hpp"
+#include "core/translation.hpp"
 
 namespace pelto {
 namespace {
 
 struct PermissionName {
   SitePermission permission;
-  std::string_view key;
-  std::string_view purpose;
+  const char* key;
+  const char* question;
+  const char* setting;
 };
 
+// Translators: {site} is the asking site's host name, such as “quenlo.com”.
 constexpr std::array<PermissionName, 6> names{{
-    {SitePermission::notifications, "notifications", "show notifications"},
-    {SitePermission::location, "location", "know your location"},
-    {SitePermission::camera, "camera", "use your camera"},
-    {SitePermission::microphone, "microphone", "use your microphone"},
-    {SitePermission::camera_and_microphone, "camera_and_microphone", "use your camera and microphone"},
-    {SitePermission::screen_sharing, "screen_sharing", "share your screen"},
+    {SitePermission::notifications, "notifications", N_("Allow “{site}” to show notifications?"),
+     N_("Show notifications")},
+    {SitePermission::location, "location", N_("Allow “{site}” to know your location?"), N_("Know your location")},
+    {SitePermission::camera, "camera", N_("Allow “{site}” to use your camera?"), N_("Use your camera")},
+    {SitePermission::microphone, "microphone", N_("Allow “{site}” to use your microphone?"),
+     N_("Use your microphone")},
+    {SitePermission::camera_and_microphone, "camera_and_microphone",
+     N_("Allow “{site}” to use your camera and microphone?"), N_("Use your camera and microphone")},
+    {SitePermission::screen_sharing, "screen_sharing", N_("Allow “{site}” to share your screen?"),
+     N_("Share your screen")},
 }};
 
 const PermissionName& name_of(SitePermission permission) {
@@ -39,7 +47,11 @@ std::optional<SitePermission> permission_named(std::string_view key) {
 
 std::string_view permission_key(SitePermission permission) { return name_of(permission).key; }
 
-std::string_view permission_purpose(SitePermission permission) { return name_of(permission).purpose; }
+std::string permission_question(SitePermission permission, std::string_view site) {
+  return filled_text(gettext(name_of(permission).question), {{"site", site}});
+}
+
+std::string_view permission_setting(SitePermission permission) { return gettext(name_of(permission).setting); }
 
 const std::vector<SitePermission>& all_site_permissions() {
   static const std::vector<SitePermission> all = [] {

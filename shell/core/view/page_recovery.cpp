@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/filled_text.hpp"
+#include "core/translation.hpp"
 #include "pelto_core_embedded.hpp"
 
 namespace pelto {
@@ -20,21 +22,9 @@ void append_html_escaped(std::string& out, std::string_view text) {
   }
 }
 
-// The words name the program where they say {program}: each sentence stays whole for translation.
-std::string naming(std::string_view text, std::string_view program_name) {
-  constexpr std::string_view mark = "{program}";
-  std::string out;
-  for (std::size_t at = 0;;) {
-    const auto found = text.find(mark, at);
-    out.append(text.substr(at, found - at));
-    if (found == std::string_view::npos) return out;
-    out.append(program_name);
-    at = found + mark.size();
-  }
-}
-
 ProblemText named(std::string_view title, std::string_view message, std::string_view program_name) {
-  return {naming(title, program_name), naming(message, program_name)};
+  // The words name the program where they say {program}: each sentence stays whole for translation.
+  return {filled_text(title, {{"program", program_name}}), filled_text(message, {{"program", program_name}})};
 }
 
 }  // namespace
@@ -47,48 +37,51 @@ std::optional<ProblemText> load_problem_text(LoadFailure failure, bool network_a
       return std::nullopt;
     case LoadFailure::certificate:
       // Being offline does not explain a certificate the site did present.
-      return named("This connection is not secure",
-                   "The site's certificate could not be verified, so {program} did not open it. "
-                   "It will open once the site presents a valid certificate.",
+      // Translators: {program} is the program's name, in this text and the next ones.
+      return named(_("This connection is not secure"),
+                   _("The site's certificate could not be verified, so {program} did not open it. "
+                     "It will open once the site presents a valid certificate."),
                    program_name);
     default:
       break;
   }
   if (!network_available) {
-    return named("You're offline", "{program} will load again when your computer is back online.",
+    return named(_("You're offline"), _("{program} will load again when your computer is back online."),
                  program_name);
   }
   switch (failure) {
     case LoadFailure::host_not_found:
-      return named("{program} can't be reached",
-                   "The site's address could not be found. {program} will try again by itself.",
+      return named(_("{program} can't be reached"),
+                   _("The site's address could not be found. {program} will try again by itself."),
                    program_name);
     case LoadFailure::connection_refused:
-      return named("{program} can't be reached",
-                   "The site refused the connection. {program} will try again by itself.", program_name);
+      return named(_("{program} can't be reached"),
+                   _("The site refused the connection. {program} will try again by itself."), program_name);
     case LoadFailure::connection_lost:
-      return named("The connection was interrupted",
-                   "The connection to the site was lost while loading. {program} will try again by itself.",
+      return named(_("The connection was interrupted"),
+                   _("The connection to the site was lost while loading. {program} will try again by itself."),
                    program_name);
     case LoadFailure::timed_out:
-      return named("{program} is taking too long to answer",
-                   "The site did not answer in time. {program} will try again by itself.", program_name);
+      return named(_("{program} is taking too long to answer"),
+                   _("The site did not answer in time. {program} will try again by itself."), program_name);
     case LoadFailure::network_unreachable:
-      return named("{program} can't be reached",
-                   "Your network does not reach the site. {program} will try again by itself.", program_name);
+      return named(_("{program} can't be reached"),
+                   _("Your network does not reach the site. {program} will try again by itself."), program_name);
     default:
-      return named("{program} can't be reached",
-                   "Something went wrong on the way to the site. {program} will try again by itself.",
+      return named(_("{program} can't be reached"),
+                   _("Something went wrong on the way to the site. {program} will try again by itself."),
                    program_name);
   }
 }
 
 ProblemText crash_problem_text() {
-  return {"This page stopped working", "The page closed unexpectedly more than once. Reload it when you are ready."};
+  return {_("This page stopped working"), _("The page closed unexpectedly more than once. Reload it when you are ready.")};
 }
 
 std::string problem_page_html(const ProblemPage& page) {
-  return fill_page_template(pages::problem(), {{"title", page.text.title},
+  // Translators: the language of this translation as an HTML language tag ("de", "pt-BR").
+  return fill_page_template(pages::problem(), {{"language", _("en")},
+                                               {"title", page.text.title},
                                                {"message", page.text.message},
                                                {"button", page.button},
                                                {"detail", page.detail}});

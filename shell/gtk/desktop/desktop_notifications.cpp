@@ -1,5 +1,6 @@
 #include "gtk/desktop/desktop_notifications.hpp"
 
+#include <glib/gi18n.h>
 #include <gio/gio.h>
 #include <webkit2/webkit2.h>
 
@@ -141,7 +142,7 @@ void DesktopNotifications::notify(Key key, NotificationLedger::ServerId replaces
   g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
   if (clickable) {
     g_variant_builder_add(&actions, "s", "default");
-    g_variant_builder_add(&actions, "s", "Open");
+    g_variant_builder_add(&actions, "s", _("Open"));
   }
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));

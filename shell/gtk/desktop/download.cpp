@@ -1,5 +1,6 @@
 #include "gtk/desktop/download.hpp"
 
+#include <glib/gi18n.h>
 #include <glib/gstdio.h>
 #include <webkit2/webkit2.h>
 
@@ -18,9 +19,9 @@ bool exists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_T
 std::string folder_problem(const GError* error) {
   if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED) ||
       g_error_matches(error, G_IO_ERROR, G_IO_ERROR_READ_ONLY))
-    return "the Downloads folder is read-only";
-  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NO_SPACE)) return "the disk is full";
-  return error ? error->message : "no free name was found in the Downloads folder";
+    return _("the Downloads folder is read-only");
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NO_SPACE)) return _("the disk is full");
+  return error ? error->message : _("no free name was found in the Downloads folder");
 }
 
 // Creates an empty partial file under the first name that is free both finished and partial, so

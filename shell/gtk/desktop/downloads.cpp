@@ -1,5 +1,6 @@
 #include "gtk/desktop/downloads.hpp"
 
+#include <glib/gi18n.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
@@ -102,7 +103,7 @@ void Downloads::changed(Item& item) {
   if (!download.end() || item.end_told) return;
   item.end_told = true;
   if (announces_download_end(*download.end(), shown_by->display.seen()))
-    notifications_.announce("Download finished", download.text(), "folder-download");
+    notifications_.announce(_("Download finished"), download.text(), "folder-download");
 }
 
 }  // namespace pelto

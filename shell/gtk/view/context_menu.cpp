@@ -1,5 +1,6 @@
 #include "gtk/view/context_menu.hpp"
 
+#include <glib/gi18n.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -97,12 +98,12 @@ ContextMenu::ContextMenu(WebKitWebView* view, const UrlScope& link_scope) : view
         const char* link =
             webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : nullptr;
         if (link && offers_open_in_browser(link, page)) {
-          webkit_context_menu_append(menu, own_item("open-link-in-browser", "Open Link in _Browser",
+          webkit_context_menu_append(menu, own_item("open-link-in-browser", _("Open Link in _Browser"),
                                                     [scope = &self->link_scope_, url = std::string(link)] {
                                                       if (!scope->check(url, std::nullopt)) open_in_default_browser(url);
                                                     }));
         }
-        webkit_context_menu_append(menu, own_item("copy-page-address", "Copy Pa_ge Address", [page] {
+        webkit_context_menu_append(menu, own_item("copy-page-address", _("Copy Pa_ge Address"), [page] {
                                      gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
                                                             page.c_str(), -1);
                                    }));

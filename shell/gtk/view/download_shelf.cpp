@@ -1,5 +1,6 @@
 #include "gtk/view/download_shelf.hpp"
 
+#include <glib/gi18n.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -48,7 +49,7 @@ struct DownloadShelf::Row {
     progress = gtk_progress_bar_new();
     gtk_widget_set_size_request(progress, 60, -1);
     gtk_widget_set_valign(progress, GTK_ALIGN_CENTER);
-    cancel = small_button("_Cancel");
+    cancel = small_button(_("_Cancel"));
     g_signal_connect_swapped(cancel, "clicked", G_CALLBACK(+[](Row* self) { self->download->cancel(); }),
                              this);
     gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
@@ -81,8 +82,8 @@ struct DownloadShelf::Row {
     gtk_widget_destroy(cancel);
     progress = cancel = nullptr;
     if (download->end() == DownloadEnd::saved) {
-      GtkWidget* open = small_button("_Open");
-      GtkWidget* show = small_button("Show in _Folder");
+      GtkWidget* open = small_button(_("_Open"));
+      GtkWidget* show = small_button(_("Show in _Folder"));
       g_signal_connect_swapped(
           open, "clicked",
           G_CALLBACK(+[](Row* self) { open_file_with_default_handler(self->download->path()); }), this);
@@ -92,7 +93,7 @@ struct DownloadShelf::Row {
       gtk_box_pack_start(GTK_BOX(row), show, FALSE, FALSE, 0);
     }
     GtkWidget* close = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
-    gtk_widget_set_tooltip_text(close, "Remove from the list");
+    gtk_widget_set_tooltip_text(close, _("Remove from the list"));
     gtk_widget_set_valign(close, GTK_ALIGN_CENTER);
     g_signal_connect_swapped(close, "clicked", G_CALLBACK(+[](Row* self) { self->shelf->remove(self); }),
                              this);

@@ -1,10 +1,12 @@
 #include "gtk/view/find_bar.hpp"
 
+#include <glib/gi18n.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <string>
 
+#include "core/filled_text.hpp"
 #include "core/view/browser_keys.hpp"
 
 namespace pelto {
@@ -31,8 +33,8 @@ FindBar::FindBar(GtkBox* container, WebKitWebView* view)
   gtk_widget_set_hexpand(entry_, TRUE);
   position_label_ = gtk_label_new("");
   gtk_label_set_width_chars(GTK_LABEL(position_label_), 8);
-  GtkWidget* previous_button = icon_button("go-up-symbolic", "Previous match");
-  GtkWidget* next_button = icon_button("go-down-symbolic", "Next match");
+  GtkWidget* previous_button = icon_button("go-up-symbolic", _("Previous match"));
+  GtkWidget* next_button = icon_button("go-down-symbolic", _("Next match"));
   gtk_box_pack_start(GTK_BOX(row), entry_, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(row), position_label_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(row), previous_button, FALSE, FALSE, 0);
@@ -147,8 +149,11 @@ void FindBar::closed() {
 void FindBar::show_position() {
   if (!*gtk_entry_get_text(GTK_ENTRY(entry_))) return;
   const std::string text =
-      position_.count() ? std::to_string(position_.current()) + " of " + std::to_string(position_.count())
-                        : std::string("No matches");
+      position_.count()
+          // Translators: the find bar's place among the matches, "3 of 12".
+          ? filled_text(ngettext("{current} of {count}", "{current} of {count}", position_.count()),
+                        {{"current", std::to_string(position_.current())}, {"count", std::to_string(position_.count())}})
+          : std::string(_("No matches"));
   gtk_label_set_text(GTK_LABEL(position_label_), text.c_str());
 }
 

@@ -1,10 +1,13 @@
 #include "gtk/view/page_recovery.hpp"
 
 #include <gio/gio.h>
+#include <glib/gi18n.h>
 #include <webkit2/webkit2.h>
 
 #include <chrono>
 #include <string_view>
+
+#include "core/filled_text.hpp"
 
 namespace pelto {
 namespace {
@@ -57,11 +60,11 @@ ProcessEnd process_end(WebKitWebProcessTerminationReason reason) {
 const char* process_end_reason(WebKitWebProcessTerminationReason reason) {
   switch (reason) {
     case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
-      return "it used more memory than allowed";
+      return _("it used more memory than allowed");
     case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
-      return "the program ended it";
+      return _("the program ended it");
     default:
-      return "it crashed";
+      return _("it crashed");
   }
 }
 
@@ -93,7 +96,7 @@ PageRecovery::PageRecovery(WebKitWebView* view) : view_(view) {
                                   PageRecovery* self) -> gboolean {
                      GCharPtr flags(g_flags_to_string(G_TYPE_TLS_CERTIFICATE_FLAGS, errors));
                      self->load_failed(uri ? uri : "", LoadFailure::certificate,
-                                       std::string("TLS certificate rejected: ") + flags.get());
+                                       filled_text(_("TLS certificate rejected: {flags}"), {{"flags", flags.get()}}));
                      return TRUE;
                    }),
                    this);
@@ -120,7 +123,7 @@ void PageRecovery::load_failed(const std::string& uri, LoadFailure failure, cons
   load_failed_ = true;
   watch_system();
   const bool online = network_available();
-  show_problem_page(uri, {*load_problem_text(failure, online, program_name()), reason + " (" + uri + ")", "Try again"});
+  show_problem_page(uri, {*load_problem_text(failure, online, program_name()), reason + " (" + uri + ")", _("Try again")});
   retries_ = true;
   // Offline, only the network's return can help: no timer runs until then.
   if (online) schedule_retry();
@@ -161,7 +164,7 @@ void PageRecovery::process_ended(ProcessEnd end, const char* why) {
     case CrashResponse::show_problem_page:
       g_printerr("The page process ended again (%s); waiting for the user to reload.\n", why);
       retries_ = false;
-      show_problem_page(current_uri(view_), {crash_problem_text(), std::string("The page process ended: ") + why, "Reload"});
+      show_problem_page(current_uri(view_), {crash_problem_text(), filled_text(_("The page process ended: {reason}"), {{"reason", why}}), _("Reload")});
       return;
   }
 }

@@ -1,5 +1,6 @@
 #include "gtk/view/permission_prompt.hpp"
 
+#include <glib/gi18n.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -78,13 +79,13 @@ void PermissionPrompt::show_next() {
   const std::string name = site_name(next.origin);
   GtkWidget* parent = gtk_widget_get_toplevel(GTK_WIDGET(view_));
   dialog_ = gtk_message_dialog_new(GTK_IS_WINDOW(parent) ? GTK_WINDOW(parent) : nullptr, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                   GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "Allow “%s” to %s?", name.c_str(),
-                                   std::string(permission_purpose(next.permission)).c_str());
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog_),
-                                           "Your answer is remembered. You can change it under Site Permissions "
-                                           "in the page's context menu.");
-  gtk_window_set_title(GTK_WINDOW(dialog_), "Permission Request");
-  gtk_dialog_add_buttons(GTK_DIALOG(dialog_), "_Don't Allow", dont_allow, "_Allow", allow, nullptr);
+                                   GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s",
+                                   permission_question(next.permission, name).c_str());
+  gtk_message_dialog_format_secondary_text(
+      GTK_MESSAGE_DIALOG(dialog_), "%s",
+      _("Your answer is remembered. You can change it under Site Permissions in the page's context menu."));
+  gtk_window_set_title(GTK_WINDOW(dialog_), _("Permission Request"));
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog_), _("_Don't Allow"), dont_allow, _("_Allow"), allow, nullptr);
   // Enter refuses: a prompt that appears while the user types must not turn a key press into a grant.
   gtk_dialog_set_default_response(GTK_DIALOG(dialog_), dont_allow);
   g_signal_connect(dialog_, "response", G_CALLBACK(+[](GtkDialog*, int response, PermissionPrompt* self) {

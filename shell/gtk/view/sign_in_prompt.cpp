@@ -1,9 +1,12 @@
 #include "gtk/view/sign_in_prompt.hpp"
 
+#include <glib/gi18n.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <string>
+
+#include "core/filled_text.hpp"
 
 namespace pelto {
 namespace {
@@ -123,9 +126,9 @@ void SignInPrompt::ask(WebKitAuthenticationRequest* request) {
 
   GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view_));
   dialog_ = gtk_dialog_new_with_buttons(
-      "Sign In", GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr,
+      _("Sign In"), GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr,
       // Not modal: a modal dialog would take the window's close button from the user.
-      GTK_DIALOG_DESTROY_WITH_PARENT, "_Cancel", GTK_RESPONSE_CANCEL, "_Sign In", GTK_RESPONSE_ACCEPT,
+      GTK_DIALOG_DESTROY_WITH_PARENT, _("_Cancel"), GTK_RESPONSE_CANCEL, _("_Sign In"), GTK_RESPONSE_ACCEPT,
       nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog_), GTK_RESPONSE_ACCEPT);
   gtk_window_set_resizable(GTK_WINDOW(dialog_), FALSE);
@@ -137,18 +140,19 @@ void SignInPrompt::ask(WebKitAuthenticationRequest* request) {
   const std::string host = webkit_authentication_request_get_host(request) + std::string(":") +
                            std::to_string(webkit_authentication_request_get_port(request));
   const bool proxy = webkit_authentication_request_is_for_proxy(request);
-  gtk_grid_attach(GTK_GRID(grid), wrapped_label((proxy ? "The proxy " : "") + host + " asks you to sign in."),
+  gtk_grid_attach(GTK_GRID(grid), wrapped_label(filled_text(proxy ? _("The proxy {host} asks you to sign in.") : _("{host} asks you to sign in."),
+                                              {{"host", host}})),
                   0, 0, 2, 1);
   const char* realm = webkit_authentication_request_get_realm(request);
   int row = 1;
   if (realm && *realm)
-    gtk_grid_attach(GTK_GRID(grid), wrapped_label(std::string("The site says: “") + realm + "”"), 0, row++, 2,
+    gtk_grid_attach(GTK_GRID(grid), wrapped_label(filled_text(_("The site says: “{realm}”"), {{"realm", realm}})), 0, row++, 2,
                     1);
   if (webkit_authentication_request_is_retry(request))
-    gtk_grid_attach(GTK_GRID(grid), wrapped_label("That name and password were not accepted."), 0, row++, 2,
+    gtk_grid_attach(GTK_GRID(grid), wrapped_label(_("That name and password were not accepted.")), 0, row++, 2,
                     1);
-  name_ = field(GTK_GRID(grid), row++, "_Name");
-  password_ = field(GTK_GRID(grid), row++, "_Password");
+  name_ = field(GTK_GRID(grid), row++, _("_Name"));
+  password_ = field(GTK_GRID(grid), row++, _("_Password"));
   gtk_entry_set_visibility(GTK_ENTRY(password_), FALSE);
   gtk_entry_set_input_purpose(GTK_ENTRY(password_), GTK_INPUT_PURPOSE_PASSWORD);
   std::string name;
@@ -161,7 +165,7 @@ void SignInPrompt::ask(WebKitAuthenticationRequest* request) {
   gtk_entry_set_text(GTK_ENTRY(name_), name.c_str());
   // The engine keeps a remembered password in the desktop's keyring, never in a file of ours.
   if (webkit_authentication_request_can_save_credentials(request)) {
-    remember_ = gtk_check_button_new_with_mnemonic("_Remember password");
+    remember_ = gtk_check_button_new_with_mnemonic(_("_Remember password"));
     gtk_grid_attach(GTK_GRID(grid), remember_, 1, row++, 1, 1);
   }
   gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog_))), grid);

@@ -1,5 +1,6 @@
 #include "gtk/view/site_permissions_dialog.hpp"
 
+#include <glib/gi18n.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -17,12 +18,6 @@ struct RowAnswer {
   SitePermission permission;
 };
 
-std::string capitalized(std::string_view purpose) {
-  std::string text(purpose);
-  if (!text.empty()) text[0] = static_cast<char>(g_ascii_toupper(text[0]));
-  return text;
-}
-
 }  // namespace
 
 SitePermissionsDialog::SitePermissionsDialog(WebKitWebView* view, SitePermissions& permissions)
@@ -37,7 +32,7 @@ SitePermissionsDialog::SitePermissionsDialog(WebKitWebView* view, SitePermission
                                   SitePermissionsDialog* self) {
                      webkit_context_menu_append(menu, webkit_context_menu_item_new_separator());
                      webkit_context_menu_append(menu, webkit_context_menu_item_new_from_gaction(
-                                                          G_ACTION(self->action_.get()), "Site Permissions…", nullptr));
+                                                          G_ACTION(self->action_.get()), _("Site Permissions…"), nullptr));
                      return FALSE;
                    }),
                    this);
@@ -56,8 +51,8 @@ void SitePermissionsDialog::open() {
   if (!dialog_) {
     GtkWidget* parent = gtk_widget_get_toplevel(GTK_WIDGET(view_));
     dialog_ = gtk_dialog_new_with_buttons(
-        "Site Permissions", GTK_IS_WINDOW(parent) ? GTK_WINDOW(parent) : nullptr, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-        "_Close", GTK_RESPONSE_CLOSE, nullptr);
+        _("Site Permissions"), GTK_IS_WINDOW(parent) ? GTK_WINDOW(parent) : nullptr, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        _("_Close"), GTK_RESPONSE_CLOSE, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog_), GTK_RESPONSE_CLOSE);
     gtk_window_set_default_size(GTK_WINDOW(dialog_), 380, -1);
     g_signal_connect(dialog_, "response", G_CALLBACK(+[](GtkDialog* dialog, int, SitePermissionsDialog*) {
@@ -83,7 +78,7 @@ void SitePermissionsDialog::fill() {
   gtk_container_foreach(GTK_CONTAINER(list_), [](GtkWidget* child, gpointer) { gtk_widget_destroy(child); }, nullptr);
   const auto entries = permissions_.answers().entries();
   if (entries.empty()) {
-    GtkWidget* empty = gtk_label_new("The site has not asked for any permission yet.");
+    GtkWidget* empty = gtk_label_new(_("The site has not asked for any permission yet."));
     gtk_label_set_line_wrap(GTK_LABEL(empty), TRUE);
     gtk_container_add(GTK_CONTAINER(list_), empty);
     return;
@@ -102,11 +97,11 @@ void SitePermissionsDialog::fill() {
     GtkWidget* allowed = gtk_switch_new();
     gtk_switch_set_active(GTK_SWITCH(allowed), entry.allowed);
     gtk_widget_set_valign(allowed, GTK_ALIGN_CENTER);
-    GtkWidget* label = gtk_label_new(capitalized(permission_purpose(entry.permission)).c_str());
+    GtkWidget* label = gtk_label_new(std::string(permission_setting(entry.permission)).c_str());
     gtk_label_set_xalign(GTK_LABEL(label), 0);
     gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
-    GtkWidget* forget = gtk_button_new_with_mnemonic("_Forget");
-    gtk_widget_set_tooltip_text(forget, "Ask again next time");
+    GtkWidget* forget = gtk_button_new_with_mnemonic(_("_Forget"));
+    gtk_widget_set_tooltip_text(forget, _("Ask again next time"));
     gtk_box_pack_start(GTK_BOX(row), allowed, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
     gtk_box_pack_end(GTK_BOX(row), forget, FALSE, FALSE, 0);

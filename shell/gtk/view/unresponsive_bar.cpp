@@ -1,5 +1,6 @@
 #include "gtk/view/unresponsive_bar.hpp"
 
+#include <glib/gi18n.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -49,10 +50,10 @@ void UnresponsiveBar::start_waiting() {
 void UnresponsiveBar::show() {
   if (!bar_) {
     bar_ = GObjectPtr<GtkWidget>::adopt(
-        gtk_info_bar_new_with_buttons("_Wait", Response::wait, "_Reload", Response::reload, nullptr));
+        gtk_info_bar_new_with_buttons(_("_Wait"), Response::wait, _("_Reload"), Response::reload, nullptr));
     GtkInfoBar* bar = GTK_INFO_BAR(bar_.get());
     gtk_info_bar_set_message_type(bar, GTK_MESSAGE_WARNING);
-    GtkWidget* label = gtk_label_new("The page is not responding.");
+    GtkWidget* label = gtk_label_new(_("The page is not responding."));
     gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
     gtk_label_set_xalign(GTK_LABEL(label), 0);
     gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(bar)), label);
