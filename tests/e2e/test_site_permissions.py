@@ -1,18 +1,24 @@
-"""The site's permission requests: a prompt over the window names the site and the permission, the
-answer is remembered in a file and given again after a restart, and other origins are refused
-without a prompt."""
+"""The site's permission requests: a bar above the page, inside the window, names the site and the
+permission, the answer is remembered in a file and given again after a restart, and other origins
+are refused without a prompt."""
 
 import json
 import time
 
+import pyatspi
+
+import accessibility
 from harness import SITE_PORT, IDENTIFIER, ProgramTest, Site, WindowGeometry, wait_for
 
-PROMPT_TITLE = "^Permission Request$"
 # How long a test watches for a prompt that must not appear.
 QUIET_PERIOD = 1.5
 
 
 class PermissionTest(ProgramTest):
+    def prepare_program(self, home=None, **kwargs):
+        # The bar is read and answered through the accessibility bus, as a screen reader would.
+        return super().prepare_program(home, accessible=True, **kwargs)
+
     def start(self, page="/permissions.html", home=None):
         self.program = self.launch(page, home=home)
         self.window = self.program.wait_window()
@@ -29,17 +35,19 @@ class PermissionTest(ProgramTest):
         self.display.click(window or self.window, button_point)
 
     def prompts(self):
-        return self.program.visible_windows(PROMPT_TITLE)
+        """The answer buttons of the permission bar on screen."""
+        return [b for b in (accessibility.find(self.program.process.pid, "push button", name)
+                            for name in ("Allow", "Don't Allow")) if b]
 
     def wait_prompt(self):
-        return wait_for(lambda: (self.prompts() or [None])[0], what="the permission prompt")
+        return wait_for(lambda: len(self.prompts()) == 2 and self.prompts(), timeout=20,
+                        what="the permission bar")
 
     def answer(self, prompt, button):
-        """Clicks "Don't Allow" (the left button) or "Allow" (the right one) at the prompt's foot."""
-        geometry = WindowGeometry(self.display, prompt)
-        x = geometry.width * (0.25 if button == "Don't Allow" else 0.75)
-        self.display.click(prompt, {"x": x, "y": geometry.height - 18})
-        wait_for(lambda: not self.prompts(), what="the prompt to close")
+        """Clicks the bar's "Allow" or "Don't Allow" with the pointer."""
+        [node] = [b for b in prompt if b.name == button]
+        accessibility.click(self.display, node)
+        wait_for(lambda: not self.prompts(), what="the bar to close")
 
     def assert_no_prompt(self):
         time.sleep(QUIET_PERIOD)
@@ -52,7 +60,16 @@ class Prompts(PermissionTest):
         self.assertEqual(page["notification"], "default")
         self.press(page["buttons"]["notifications"])
         prompt = self.wait_prompt()
-        self.assertIn("Permission Request", self.display.x("xprop", "-id", prompt, "_NET_WM_NAME"))
+        host = self.site.origin.split("://")[1]
+        accessibility.wait_text(self.program.process.pid, f"Allow “{host}” to show notifications?")
+        # Drawn by the program above the page, inside the window, where no page can draw.
+        window = WindowGeometry(self.display, self.window)
+        for button in prompt:
+            box = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            self.assertGreaterEqual(box.x, window.client_x)
+            self.assertLessEqual(box.x + box.width, window.client_x + window.width)
+            self.assertGreaterEqual(box.y, window.client_y)
+        self.assertEqual(self.program.visible_windows(), [self.window], "a window of its own")
         self.answer(prompt, "Allow")
         self.assertEqual(self.site.report("answer")["answer"], "granted")
 
@@ -75,9 +92,14 @@ class Prompts(PermissionTest):
         page = self.start()
         self.press(page["buttons"]["notifications"])
         prompt = self.wait_prompt()
-        self.display.wait_active(prompt, what="the prompt to take the focus")
+        # The keyboard stays with the page until F6 takes it to the bar.
+        self.assertFalse(any(b.getState().contains(pyatspi.STATE_FOCUSED) for b in prompt))
+        self.display.x("xdotool", "key", "F6")
+        wait_for(lambda: any(b.getState().contains(pyatspi.STATE_FOCUSED) for b in self.prompts()),
+                 what="a button of the bar to take the keyboard")
         self.display.x("xdotool", "key", "Escape")
         self.assertEqual(self.site.report("answer")["answer"], "denied")
+        wait_for(lambda: not self.prompts(), what="the bar to close")
         self.assertFalse(self.answers_file.exists())
         # Asked again, since nothing was remembered.
         self.press(page["buttons"]["notifications"])

@@ -34,8 +34,8 @@ std::optional<SitePermission> requested_permission(WebKitPermissionRequest* requ
   return std::nullopt;
 }
 
-PermissionPrompt::PermissionPrompt(WebKitWebView* view, SitePermissions& permissions)
-    : view_(view), permissions_(permissions) {
+PermissionPrompt::PermissionPrompt(WebKitWebView* view, SitePermissions& permissions, Placement place)
+    : view_(view), permissions_(permissions), place_(std::move(place)) {
   g_signal_connect(view_, "permission-request",
                    G_CALLBACK(+[](WebKitWebView*, WebKitPermissionRequest* request, PermissionPrompt* self) {
                      return self->on_request(request) ? TRUE : FALSE;
@@ -50,6 +50,7 @@ PermissionPrompt::PermissionPrompt(WebKitWebView* view, SitePermissions& permiss
 
 PermissionPrompt::~PermissionPrompt() {
   g_signal_handlers_disconnect_by_data(view_, this);
+  if (bar_) g_signal_handlers_disconnect_by_data(bar_.get(), this);
   drop_all();
 }
 
@@ -69,45 +70,64 @@ bool PermissionPrompt::on_request(WebKitPermissionRequest* request) {
       break;
   }
   pending_.push_back({GObjectPtr<WebKitPermissionRequest>::ref(request), std::move(origin), *permission});
-  if (!dialog_) show_next();
+  show_next();
   return true;
 }
 
 void PermissionPrompt::show_next() {
-  if (pending_.empty()) return;
+  if (pending_.empty() || asking_) return;
+  if (!bar_) {
+    bar_ = GObjectPtr<GtkWidget>::adopt(
+        gtk_info_bar_new_with_buttons(_("_Don't Allow"), dont_allow, _("_Allow"), allow, nullptr));
+    GtkInfoBar* bar = GTK_INFO_BAR(bar_.get());
+    gtk_info_bar_set_message_type(bar, GTK_MESSAGE_QUESTION);
+    gtk_info_bar_set_show_close_button(bar, TRUE);
+    GtkWidget* words = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+    question_ = gtk_label_new(nullptr);
+    GtkWidget* remembered = gtk_label_new(
+        _("Your answer is remembered. You can change it under Site Permissions in the page's context menu."));
+    for (GtkWidget* label : {question_, remembered}) {
+      gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+      gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+      gtk_label_set_xalign(GTK_LABEL(label), 0);
+      gtk_box_pack_start(GTK_BOX(words), label, FALSE, FALSE, 0);
+    }
+    gtk_style_context_add_class(gtk_widget_get_style_context(remembered), "dim-label");
+    gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(bar)), words);
+    gtk_widget_show_all(words);
+    // The answers lie below the words on a narrow window.
+    GtkWidget* answers = gtk_info_bar_get_action_area(bar);
+    if (GTK_IS_ORIENTABLE(answers)) gtk_orientable_set_orientation(GTK_ORIENTABLE(answers), GTK_ORIENTATION_HORIZONTAL);
+    g_signal_connect(bar, "response", G_CALLBACK(+[](GtkInfoBar*, int response, PermissionPrompt* self) {
+                       self->on_response(response);
+                     }),
+                     this);
+    place_(bar_.get());
+    // Enter refuses: a bar that appears while the user types must not turn a key press into a grant.
+    gtk_info_bar_set_default_response(bar, dont_allow);
+  }
   const Pending& next = pending_.front();
-  const std::string name = site_name(next.origin);
-  GtkWidget* parent = gtk_widget_get_toplevel(GTK_WIDGET(view_));
-  dialog_ = gtk_message_dialog_new(GTK_IS_WINDOW(parent) ? GTK_WINDOW(parent) : nullptr, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                   GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s",
-                                   permission_question(next.permission, name).c_str());
-  gtk_message_dialog_format_secondary_text(
-      GTK_MESSAGE_DIALOG(dialog_), "%s",
-      _("Your answer is remembered. You can change it under Site Permissions in the page's context menu."));
-  gtk_window_set_title(GTK_WINDOW(dialog_), _("Permission Request"));
-  gtk_dialog_add_buttons(GTK_DIALOG(dialog_), _("_Don't Allow"), dont_allow, _("_Allow"), allow, nullptr);
-  // Enter refuses: a prompt that appears while the user types must not turn a key press into a grant.
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog_), dont_allow);
-  g_signal_connect(dialog_, "response", G_CALLBACK(+[](GtkDialog*, int response, PermissionPrompt* self) {
-                     self->on_response(response);
-                   }),
-                   this);
-  g_signal_connect(dialog_, "destroy", G_CALLBACK(+[](GtkWidget* dialog, PermissionPrompt* self) {
-                     // Closed with its window: nobody answered.
-                     if (self->dialog_ == dialog) {
-                       self->dialog_ = nullptr;
-                       self->drop_all();
-                     }
-                   }),
-                   this);
-  gtk_widget_show(dialog_);
+  gtk_label_set_text(GTK_LABEL(question_), permission_question(next.permission, site_name(next.origin)).c_str());
+  asking_ = true;
+  gtk_widget_show(bar_.get());
+}
+
+void PermissionPrompt::hide() {
+  asking_ = false;
+  if (!bar_) return;
+  // The page gets the keyboard back when the bar had it.
+  GtkWidget* toplevel = gtk_widget_get_toplevel(bar_.get());
+  GtkWidget* focus = GTK_IS_WINDOW(toplevel) ? gtk_window_get_focus(GTK_WINDOW(toplevel)) : nullptr;
+  const bool had_focus = focus && gtk_widget_is_ancestor(focus, bar_.get());
+  gtk_widget_hide(bar_.get());
+  if (had_focus) gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
 void PermissionPrompt::on_response(int response) {
-  if (pending_.empty()) return;
+  if (pending_.empty() || !asking_) return;
   Pending answered = std::move(pending_.front());
   pending_.pop_front();
-  GtkWidget* dialog = std::exchange(dialog_, nullptr);
+  hide();
   if (response == allow || response == dont_allow) {
     const bool allowed = response == allow;
     permissions_.remember(answered.origin, answered.permission, allowed);
@@ -116,9 +136,9 @@ void PermissionPrompt::on_response(int response) {
     else
       webkit_permission_request_deny(answered.request.get());
   } else {
+    // Closed or Escape: no answer to remember.
     webkit_permission_request_deny(answered.request.get());
   }
-  if (dialog) gtk_widget_destroy(dialog);
   // Requests that came in meanwhile may be answered by this one.
   while (!pending_.empty()) {
     auto verdict = permissions_.judge(pending_.front().origin, pending_.front().permission);
@@ -135,10 +155,7 @@ void PermissionPrompt::on_response(int response) {
 void PermissionPrompt::drop_all() {
   for (auto& pending : pending_) webkit_permission_request_deny(pending.request.get());
   pending_.clear();
-  if (GtkWidget* dialog = std::exchange(dialog_, nullptr)) {
-    g_signal_handlers_disconnect_by_data(dialog, this);
-    gtk_widget_destroy(dialog);
-  }
+  hide();
 }
 
 }  // namespace pelto

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,12 +17,16 @@ namespace pelto {
 class SitePermissions;
 
 // Answers the permission requests of one web view: refused at once for any page but the site's,
-// from the remembered answers when there is one, else by asking the user in a dialog over the
-// window ("Allow" / "Don't Allow"), one request at a time. A request the user leaves unanswered
-// (closed dialog, the page navigates, the window goes) is refused and not remembered.
+// from the remembered answers when there is one, else by asking the user in a bar above the page
+// ("Allow" / "Don't Allow"), one request at a time. The bar is the program's, outside the page's
+// area, so a page cannot draw a look-alike of it. A request the user leaves unanswered (the bar
+// closed, the page navigates, the window goes) is refused and not remembered.
 class PermissionPrompt {
  public:
-  PermissionPrompt(WebKitWebView* view, SitePermissions& permissions);
+  using Placement = std::function<void(GtkWidget* bar)>;
+
+  // `place` puts the bar above the page, once, when it is first needed.
+  PermissionPrompt(WebKitWebView* view, SitePermissions& permissions, Placement place);
   ~PermissionPrompt();
   PermissionPrompt(const PermissionPrompt&) = delete;
   PermissionPrompt& operator=(const PermissionPrompt&) = delete;
@@ -37,11 +42,15 @@ class PermissionPrompt {
   void show_next();
   void on_response(int response);
   void drop_all();
+  void hide();
 
   WebKitWebView* view_;
   SitePermissions& permissions_;
+  Placement place_;
   std::deque<Pending> pending_;
-  GtkWidget* dialog_ = nullptr;  // asks about pending_.front()
+  GObjectPtr<GtkWidget> bar_;
+  GtkWidget* question_ = nullptr;
+  bool asking_ = false;  // the bar shows, about pending_.front()
 };
 
 // What a request of the engine asks for; nullopt for kinds the engine decides itself.

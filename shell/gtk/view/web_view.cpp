@@ -82,7 +82,9 @@ WebView::WebView(ViewServices& services, const WindowDescription& d, const std::
   unresponsive_bar_ = std::make_unique<UnresponsiveBar>(view_.get(), [this](GtkWidget* bar) {
     gtk_box_pack_start(GTK_BOX(top_bars_), bar, FALSE, FALSE, 0);
   });
-  permission_prompt_ = std::make_unique<PermissionPrompt>(view_.get(), services.site_permissions);
+  permission_prompt_ = std::make_unique<PermissionPrompt>(view_.get(), services.site_permissions, [this](GtkWidget* bar) {
+    gtk_box_pack_start(GTK_BOX(top_bars_), bar, FALSE, FALSE, 0);
+  });
   site_permissions_dialog_ = std::make_unique<SitePermissionsDialog>(view_.get(), services.site_permissions);
   popups_ = std::make_unique<PopupWindows>(
       view_.get(), logical(d.width), logical(d.height), [this, &services](WebKitWebView* popup_view) {
