@@ -80,6 +80,18 @@ def find_all(pid, role):
     return found
 
 
+def focused(pid):
+    """The (role, name) of each showing accessible that has the keyboard focus."""
+    found = []
+    for node in _walk(application(pid)):
+        try:
+            if _showing(node) and node.getState().contains(pyatspi.STATE_FOCUSED):
+                found.append((node.getRoleName(), node.name))
+        except Exception:
+            continue
+    return found
+
+
 def wait_find(pid, role, name, timeout=20.0):
     return wait_for(lambda: find(pid, role, name), timeout, interval=0.3, what=f"a {role} '{name}' on screen")
 

@@ -150,6 +150,26 @@ class FindInPage(BrowserKeysTest):
         self.display.x("xdotool", "type", "--delay", "60", "pear")
         self.assertEqual(self.selected(), "pear")
 
+    def test_the_bar_works_by_keyboard_and_escape_closes_it_from_any_of_its_buttons(self):
+        program = self.launch("/find.html", accessible=True)
+        program.wait_window()
+        self.site.report("find-ready")
+        self.open_find("ctrl+f")
+        self.display.x("xdotool", "type", "--delay", "60", "apple")
+        pid = program.process.pid
+        accessibility.wait_text(pid, "1 of 5")
+        # Tab leaves the search field for the bar's buttons, which a screen reader names.
+        self.press("Tab")
+        wait_for(lambda: ("push button", "Previous match") in accessibility.focused(pid),
+                 what="the keyboard on the previous-match button")
+        self.press("Tab", "space")
+        accessibility.wait_text(pid, "2 of 5")
+        self.press("Escape")
+        wait_for(lambda: accessibility.find(pid, "push button", "Next match") is None, what="the bar to close")
+        self.press("x")
+        wait_for(lambda: any(r["key"] == "x" for r in self.site.reports_of("page-key")),
+                 what="keys to reach the page after Escape")
+
     def test_the_bar_counts_the_matches_and_fits_the_narrowest_window(self):
         program = self.launch("/find.html", accessible=True)
         window = program.wait_window()

@@ -231,6 +231,29 @@ class Downloads(DownloadTest):
         self.assertGreater(self.site.report("viewport")["height"], self.ready["height"] // 2)
 
 
+class ShelfByKeyboard(DownloadTest):
+    accessible = True
+
+    def test_f6_reaches_the_shelf_and_escape_puts_it_away_until_the_next_download(self):
+        pid = self.program.process.pid
+        self.click("zip")
+        accessibility.wait_find(pid, "push button", "Show in Folder")
+        self.display.x("xdotool", "key", "F6")
+        wait_for(lambda: ("push button", "Open") in accessibility.focused(pid), what="the keyboard on the shelf")
+        self.display.x("xdotool", "key", "Tab")
+        wait_for(lambda: ("push button", "Show in Folder") in accessibility.focused(pid),
+                 what="the keyboard on the next button")
+        self.display.x("xdotool", "key", "Escape")
+        wait_for(lambda: accessibility.find(pid, "push button", "Show in Folder") is None,
+                 what="the shelf to go")
+        # The page has the keyboard again: F6 from it comes back to the page, there being no bar.
+        self.assertNotIn(("push button", "Open"), accessibility.focused(pid))
+        # A new download brings the shelf back, with the earlier one still on it.
+        self.click("attr")
+        accessibility.wait_find(pid, "label", "renamed notes.txt")
+        self.assertIsNotNone(accessibility.find(pid, "label", "archive (1).zip"))
+
+
 class PopupDownloads(DownloadTest):
     """A page opened by the site in a popup downloads a file: it is the program's download like any
     other, whether or not the desktop names a Downloads folder."""

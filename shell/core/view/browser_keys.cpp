@@ -46,6 +46,10 @@ BrowserAction action_for_key(const KeyPress& key) {
       return BrowserAction::none;
     case 'p':
       return ctrl_only ? BrowserAction::print : BrowserAction::none;
+    case keysym::F6:
+      if (plain) return BrowserAction::next_pane;
+      if (shift_only) return BrowserAction::previous_pane;
+      return BrowserAction::none;
     case keysym::F11:
       return plain ? BrowserAction::toggle_fullscreen : BrowserAction::none;
     case 'w':

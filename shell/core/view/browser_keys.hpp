@@ -16,14 +16,17 @@ enum class BrowserAction {
   find_previous,
   print,
   toggle_fullscreen,
-  close_window,  // the window the key was pressed in
-  quit,          // the program
+  close_window,   // the window the key was pressed in
+  quit,           // the program
+  next_pane,      // the keyboard to the next of the page and the bars around it
+  previous_pane,
 };
 
 // Key values are X keysyms, which are GDK's key values too.
 namespace keysym {
 inline constexpr std::uint32_t F3 = 0xffc0;
 inline constexpr std::uint32_t F5 = 0xffc2;
+inline constexpr std::uint32_t F6 = 0xffc3;
 inline constexpr std::uint32_t F11 = 0xffc8;
 inline constexpr std::uint32_t Left = 0xff51;
 inline constexpr std::uint32_t Right = 0xff53;
@@ -42,8 +45,8 @@ struct KeyPress {
   bool alt = false;
 };
 
-// The browser keys: reload, back and forward, find, print, full screen, and a GNOME program's
-// close-window and quit keys. Letters count in either
+// The browser keys: reload, back and forward, find, print, full screen, F6 between the page and
+// its bars, and a GNOME program's close-window and quit keys. Letters count in either
 // case (Shift or Caps Lock); any modifier beyond those a key names makes it no browser key, so
 // zoom and developer-tools keys stay with nobody.
 BrowserAction action_for_key(const KeyPress& key);

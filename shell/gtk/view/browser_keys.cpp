@@ -54,6 +54,13 @@ BrowserKeys::BrowserKeys(WebKitWebView* view, Handler handler) : view_(view), ha
 
 BrowserKeys::~BrowserKeys() { g_signal_handlers_disconnect_by_data(view_, this); }
 
+bool BrowserKeys::take(const GdkEventKey* event) {
+  const auto action = action_for_key(key_press(event));
+  if (action == BrowserAction::none) return false;
+  carry_out(action);
+  return true;
+}
+
 void BrowserKeys::carry_out(BrowserAction action) {
   switch (action) {
     case BrowserAction::reload:

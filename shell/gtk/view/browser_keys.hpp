@@ -6,6 +6,8 @@
 
 typedef struct _WebKitWebView WebKitWebView;
 
+typedef struct _GdkEventKey GdkEventKey;
+
 namespace pelto {
 
 // Gives the view the browser keys and the mouse's back and forward buttons. A key reaches it only
@@ -20,6 +22,9 @@ class BrowserKeys {
   ~BrowserKeys();
   BrowserKeys(const BrowserKeys&) = delete;
   BrowserKeys& operator=(const BrowserKeys&) = delete;
+
+  // A key pressed in one of the program's bars around the page: carried out if it is a browser key.
+  bool take(const GdkEventKey* event);
 
  private:
   void carry_out(BrowserAction action);

@@ -94,6 +94,7 @@ struct DownloadShelf::Row {
     }
     GtkWidget* close = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
     gtk_widget_set_tooltip_text(close, _("Remove from the list"));
+    atk_object_set_name(gtk_widget_get_accessible(close), _("Remove from the list"));
     gtk_widget_set_valign(close, GTK_ALIGN_CENTER);
     g_signal_connect_swapped(close, "clicked", G_CALLBACK(+[](Row* self) { self->shelf->remove(self); }),
                              this);
@@ -122,9 +123,16 @@ DownloadShelf::~DownloadShelf() { rows_.clear(); }
 void DownloadShelf::show(Download& download) {
   auto it =
       std::find_if(rows_.begin(), rows_.end(), [&](const auto& row) { return row->download == &download; });
-  Row* row = it != rows_.end() ? it->get() : rows_.emplace_back(std::make_unique<Row>(this, &download)).get();
+  const bool added = it == rows_.end();
+  Row* row = added ? rows_.emplace_back(std::make_unique<Row>(this, &download)).get() : it->get();
   row->update();
-  gtk_widget_show(shelf_);
+  if (added) put_away_ = false;
+  if (!put_away_) gtk_widget_show(shelf_);
+}
+
+void DownloadShelf::put_away() {
+  put_away_ = true;
+  gtk_widget_hide(shelf_);
 }
 
 void DownloadShelf::remove(Row* row) {

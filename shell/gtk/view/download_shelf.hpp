@@ -25,8 +25,11 @@ class DownloadShelf {
 
   // The shelf's widget, for its view to place; hidden while it shows nothing.
   GtkWidget* widget() const { return shelf_; }
-  // Shows `download` as it is now, adding its row the first time.
+  // Shows `download` as it is now, adding its row the first time. A shelf put away shows again
+  // for a new download only.
   void show(Download& download);
+  // Hides the shelf with its rows, until the next download.
+  void put_away();
 
   struct Row;
 
@@ -37,6 +40,7 @@ class DownloadShelf {
   GtkWidget* shelf_;
   GtkWidget* rows_box_;  // inside the shelf
   std::vector<std::unique_ptr<Row>> rows_;
+  bool put_away_ = false;
 };
 
 }  // namespace pelto

@@ -14,10 +14,11 @@ namespace {
 
 constexpr guint kFindOptions = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
 
-GtkWidget* icon_button(const char* icon, const char* tooltip) {
+GtkWidget* icon_button(const char* icon, const char* name) {
   GtkWidget* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_BUTTON);
-  gtk_widget_set_tooltip_text(button, tooltip);
-  gtk_widget_set_can_focus(button, FALSE);
+  gtk_widget_set_tooltip_text(button, name);
+  // What a screen reader says for it.
+  atk_object_set_name(gtk_widget_get_accessible(button), name);
   return button;
 }
 
@@ -103,7 +104,13 @@ void FindBar::open() {
   gtk_editable_select_region(GTK_EDITABLE(entry_), 0, -1);
 }
 
+void FindBar::close() { gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(bar_), FALSE); }
+
 bool FindBar::is_open() const { return gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(bar_)); }
+
+bool FindBar::holds(GtkWidget* widget) const {
+  return widget && (widget == bar_ || gtk_widget_is_ancestor(widget, bar_));
+}
 
 void FindBar::search() {
   const char* text = gtk_entry_get_text(GTK_ENTRY(entry_));

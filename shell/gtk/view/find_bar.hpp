@@ -22,7 +22,10 @@ class FindBar {
 
   // Shows the bar with its text selected, ready for typing.
   void open();
+  void close();
   bool is_open() const;
+  // Whether `widget` is the bar or inside it.
+  bool holds(GtkWidget* widget) const;
   void next();
   void previous();
 

@@ -3,8 +3,10 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "core/scheme_names.hpp"
 #include "gtk/desktop/desktop_notifications.hpp"
@@ -123,6 +125,12 @@ void WebView::build_frame() {
   gtk_box_pack_start(GTK_BOX(frame_), GTK_WIDGET(view_.get()), TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(frame_), bottom_bars_, FALSE, FALSE, 0);
   gtk_widget_show_all(frame_);
+  // Keys typed in the bars around the page; the page's own keys never come this way.
+  g_signal_connect(frame_, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, WebView* self) {
+                     if (gtk_widget_has_focus(GTK_WIDGET(self->view_.get()))) return FALSE;
+                     return self->bar_key(event) ? TRUE : FALSE;
+                   }),
+                   this);
   // Destroyed with its window: nothing may show a dialog over that window or mark it any more.
   g_signal_connect_swapped(frame_, "destroy", G_CALLBACK(+[](WebView* self) {
                              g_signal_handlers_disconnect_by_data(self->frame_, self);
@@ -190,6 +198,10 @@ void WebView::carry_out(BrowserAction action) {
     case BrowserAction::print:
       print();
       return;
+    case BrowserAction::next_pane:
+    case BrowserAction::previous_pane:
+      move_focus(action == BrowserAction::next_pane);
+      return;
     default:
       if (window_actions_) window_actions_(action);
       return;
@@ -200,6 +212,65 @@ void WebView::find() {
   if (!frame_) return;
   if (!find_bar_) find_bar_ = std::make_unique<FindBar>(GTK_BOX(top_bars_), view_.get());
   find_bar_->open();
+}
+
+bool WebView::bar_key(const GdkEventKey* event) {
+  const bool plain = !(event->state & gtk_accelerator_get_default_mod_mask());
+  if (event->keyval == keysym::Escape && plain) {
+    GtkWidget* toplevel = gtk_widget_get_toplevel(frame_);
+    return GTK_IS_WINDOW(toplevel) && close_bar_holding(gtk_window_get_focus(GTK_WINDOW(toplevel)));
+  }
+  return browser_keys_ && browser_keys_->take(event);
+}
+
+// Escape in a bar of ours closes it from whichever of its widgets has the keyboard, and gives
+// the keyboard back to the page. (The info bars close themselves on Escape.)
+bool WebView::close_bar_holding(GtkWidget* focus) {
+  if (find_bar_ && find_bar_->holds(focus)) {
+    find_bar_->close();
+    return true;
+  }
+  if (shelf_ && focus && gtk_widget_is_ancestor(focus, shelf_->widget())) {
+    shelf_->put_away();
+    gtk_widget_grab_focus(GTK_WIDGET(view_.get()));
+    return true;
+  }
+  return false;
+}
+
+// F6 and Shift+F6: the keyboard goes round the bars above the page, the page and the bars below
+// it, skipping what is hidden or has nothing to focus.
+void WebView::move_focus(bool forward) {
+  if (!frame_) return;
+  GtkWidget* view = GTK_WIDGET(view_.get());
+  std::vector<GtkWidget*> panes;
+  auto add_shown = [&](GtkWidget* box) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(box));
+    for (GList* child = children; child; child = child->next) {
+      auto* bar = static_cast<GtkWidget*>(child->data);
+      const bool closed_find_bar = find_bar_ && find_bar_->holds(bar) && !find_bar_->is_open();
+      if (gtk_widget_is_visible(bar) && !closed_find_bar) panes.push_back(bar);
+    }
+    g_list_free(children);
+  };
+  add_shown(top_bars_);
+  panes.push_back(view);
+  add_shown(bottom_bars_);
+
+  GtkWidget* toplevel = gtk_widget_get_toplevel(frame_);
+  GtkWidget* focus = GTK_IS_WINDOW(toplevel) ? gtk_window_get_focus(GTK_WINDOW(toplevel)) : nullptr;
+  const std::size_t count = panes.size();
+  std::size_t at = std::find(panes.begin(), panes.end(), view) - panes.begin();
+  for (std::size_t i = 0; i < count; ++i)
+    if (focus && (focus == panes[i] || gtk_widget_is_ancestor(focus, panes[i]))) at = i;
+  for (std::size_t step = 1; step < count; ++step) {
+    GtkWidget* next = panes[(at + (forward ? step : count - step)) % count];
+    if (next == view) {
+      gtk_widget_grab_focus(view);
+      return;
+    }
+    if (gtk_widget_child_focus(next, forward ? GTK_DIR_TAB_FORWARD : GTK_DIR_TAB_BACKWARD)) return;
+  }
 }
 
 void WebView::print() {

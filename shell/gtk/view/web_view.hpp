@@ -14,6 +14,7 @@
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;
+typedef struct _GdkEventKey GdkEventKey;
 
 namespace pelto {
 
@@ -57,6 +58,9 @@ class WebView {
   // Loads `address`; a relative address names a page of the local origin.
   void load(const std::string& address);
   void find();
+  bool bar_key(const GdkEventKey* event);
+  bool close_bar_holding(GtkWidget* focus);
+  void move_focus(bool forward);
   void print();
 
   // Where the view sits in its window's client area, and its size, in physical pixels.
