@@ -1,0 +1,93 @@
+"""The program's own words in the user's language: on a German desktop the problem page, the find
+bar, the permission bar and the download shelf read German; in a language without a catalogue they
+read English."""
+
+import atexit
+import functools
+import shutil
+import subprocess
+import tempfile
+import unittest
+from pathlib import Path
+
+import accessibility
+
+from harness import ProgramTest
+
+@functools.cache
+def locales():
+    """Compiled locales in a folder of the tests' own (LOCPATH), so that no locale needs to be
+    installed on the machine."""
+    folder = Path(tempfile.mkdtemp(prefix="quenlo-locales-"))
+    atexit.register(shutil.rmtree, folder, ignore_errors=True)
+    for name in ("de_DE", "sv_SE"):
+        # localedef exits 1 for warnings about the locale sources; the compiled locale is still whole.
+        result = subprocess.run(["localedef", "-i", name, "-f", "UTF-8", str(folder / f"{name}.UTF-8")],
+                                capture_output=True, text=True)
+        if not (folder / f"{name}.UTF-8" / "LC_MESSAGES").is_dir():
+            raise RuntimeError(f"localedef could not compile {name}: {result.stderr}")
+    return folder
+
+
+class LanguageTest(ProgramTest):
+    language = "de_DE.UTF-8"
+
+    def start(self, page):
+        self.program = self.launch(page, accessible=True,
+                                   extra_env={"LANG": self.language, "LC_ALL": "", "LANGUAGE": "",
+                                              "LOCPATH": str(locales())})
+        self.window = self.program.wait_window()
+        return self.program.process.pid
+
+    def press(self, *keys):
+        for key in keys:
+            self.display.x("xdotool", "key", "--clearmodifiers", key)
+
+
+class German(LanguageTest):
+    def test_the_problem_page_speaks_german(self):
+        self.site.down()
+        pid = self.start("/blank.html")
+        shown = accessibility.wait_text(pid, "Quenlo ist nicht erreichbar")
+        self.assertTrue(any("hat die Verbindung abgelehnt" in text for text in shown), shown)
+        accessibility.wait_find(pid, "push button", "Erneut versuchen")
+
+    def test_the_find_bar_counts_in_german(self):
+        pid = self.start("/find.html")
+        self.site.report("find-ready")
+        self.press("ctrl+f")
+        self.site.report("page-blurred")
+        self.display.x("xdotool", "type", "--delay", "60", "apple")
+        accessibility.wait_text(pid, "1 von 5")
+        self.display.x("xdotool", "type", "--delay", "60", "zzz")
+        accessibility.wait_text(pid, "Keine Treffer")
+        accessibility.wait_find(pid, "push button", "Nächster Treffer")
+
+    def test_the_permission_bar_speaks_german(self):
+        pid = self.start("/permissions.html")
+        page = self.site.report("permissions-ready", timeout=30)
+        self.display.click(self.window, page["buttons"]["notifications"])
+        accessibility.wait_text(pid, f"Soll „{self.site.origin.split('://')[1]}“ Benachrichtigungen anzeigen dürfen?")
+        accessibility.click(self.display, accessibility.wait_find(pid, "push button", "Nicht erlauben"))
+        self.assertEqual(self.site.report("answer")["answer"], "denied")
+
+    def test_the_download_shelf_speaks_german(self):
+        pid = self.start("/downloads.html")
+        self.site.report("downloads-ready")
+        self.display.click(self.window, {"x": 60, "y": 25})
+        accessibility.wait_find(pid, "push button", "Im Ordner anzeigen")
+        accessibility.wait_find(pid, "push button", "Aus der Liste entfernen")
+
+
+class UnknownLanguage(LanguageTest):
+    language = "sv_SE.UTF-8"
+
+    def test_a_language_without_a_catalogue_reads_english(self):
+        self.site.down()
+        pid = self.start("/blank.html")
+        accessibility.wait_text(pid, "Quenlo can't be reached")
+        accessibility.wait_find(pid, "push button", "Try again")
+
+
+if __name__ == "__main__":
+    unittest.main()
