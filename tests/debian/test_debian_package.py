@@ -179,6 +179,15 @@ class DebianPackage(unittest.TestCase):
         releases = ElementTree.fromstring(self.files[metainfo]).findall("releases/release")
         self.assertEqual(self.field("Version"), releases[0].get("version"))
 
+    def test_carries_a_compiled_catalogue_for_every_language_of_the_sources(self):
+        languages = [line.strip() for line in (SOURCE_DIR / "po" / "LINGUAS").read_text().splitlines()
+                     if line.strip() and not line.startswith("#")]
+        self.assertTrue(languages)
+        for language in languages:
+            catalogue = self.files.get(f"/usr/share/locale/{language}/LC_MESSAGES/quenlo.mo")
+            self.assertIsNotNone(catalogue, language)
+            self.assertEqual(catalogue[:4], b"\xde\x12\x04\x95", f"{language}: not a compiled catalogue")
+
     def test_installs_starts_from_its_desktop_entry_and_purges_without_a_trace(self):
         self.remove_left_over_test_package()
         existed_before = {path for path in self.paths if os.path.lexists(path)}
