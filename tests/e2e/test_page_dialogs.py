@@ -173,13 +173,15 @@ class SignInStorm(PageDialogTest):
 class LongRealm(PageDialogTest):
     start_page, ready = "/sign-in-storm.html?realm=" + "W" * 10000, "storm-ready"
 
-    def test_a_realm_of_any_length_keeps_the_dialog_on_the_screen(self):
+    def test_a_realm_of_any_length_keeps_the_dialog_over_the_window(self):
         self.wait_dialog("^Sign In$")
         [dialog] = self.program.visible_windows("^Sign In$")
         x, y, width, height = WindowGeometry(self.display, dialog).frame_rect
-        self.assertLessEqual(width, 600)
+        wx, wy, window_width, window_height = WindowGeometry(self.display, self.window).frame_rect
         self.assertLessEqual(height, 600)
-        self.assertTrue(0 <= x and x + width <= 1920 and 0 <= y and y + height <= 1080, (x, y, width, height))
+        # Over the phone-sized window, no wider than it.
+        self.assertTrue(wx <= x and x + width <= wx + window_width, ((x, width), (wx, window_width)))
+        self.assertTrue(wy <= y and y + height <= wy + window_height, ((y, height), (wy, window_height)))
 
 
 class Spelling(PageDialogTest):

@@ -43,6 +43,7 @@ GtkWidget* field(GtkGrid* grid, int row, const char* mnemonic) {
   GtkWidget* entry = gtk_entry_new();
   gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
   gtk_widget_set_hexpand(entry, TRUE);
+  gtk_entry_set_width_chars(GTK_ENTRY(entry), 16);
   gtk_label_set_mnemonic_widget(GTK_LABEL(label), entry);
   gtk_grid_attach(grid, label, 0, row, 1, 1);
   gtk_grid_attach(grid, entry, 1, row, 1, 1);
@@ -132,6 +133,9 @@ void SignInPrompt::ask(WebKitAuthenticationRequest* request) {
       nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog_), GTK_RESPONSE_ACCEPT);
   gtk_window_set_resizable(GTK_WINDOW(dialog_), FALSE);
+  // Over the window it belongs to; its words wrap and its fields are short, so that it is never
+  // wider than a phone-sized window.
+  gtk_window_set_position(GTK_WINDOW(dialog_), GTK_WIN_POS_CENTER_ON_PARENT);
 
   GtkWidget* grid = gtk_grid_new();
   gtk_grid_set_row_spacing(GTK_GRID(grid), 8);
