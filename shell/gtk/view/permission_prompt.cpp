@@ -4,6 +4,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <utility>
+
 #include "core/url_origin.hpp"
 #include "gtk/desktop/site_permissions.hpp"
 
@@ -77,12 +79,12 @@ bool PermissionPrompt::on_request(WebKitPermissionRequest* request) {
 void PermissionPrompt::show_next() {
   if (pending_.empty() || asking_) return;
   if (!bar_) {
-    bar_ = GObjectPtr<GtkWidget>::adopt(
-        gtk_info_bar_new_with_buttons(_("_Don't Allow"), dont_allow, _("_Allow"), allow, nullptr));
+    bar_ = GObjectPtr<GtkWidget>::adopt(gtk_info_bar_new());
     GtkInfoBar* bar = GTK_INFO_BAR(bar_.get());
     gtk_info_bar_set_message_type(bar, GTK_MESSAGE_QUESTION);
     gtk_info_bar_set_show_close_button(bar, TRUE);
-    GtkWidget* words = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+    // The question, then the answers below it: a phone-sized window has no room beside the words.
+    GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
     question_ = gtk_label_new(nullptr);
     GtkWidget* remembered = gtk_label_new(
         _("Your answer is remembered. You can change it under Site Permissions in the page's context menu."));
@@ -90,21 +92,29 @@ void PermissionPrompt::show_next() {
       gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
       gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
       gtk_label_set_xalign(GTK_LABEL(label), 0);
-      gtk_box_pack_start(GTK_BOX(words), label, FALSE, FALSE, 0);
+      gtk_box_pack_start(GTK_BOX(content), label, FALSE, FALSE, 0);
     }
-    gtk_style_context_add_class(gtk_widget_get_style_context(remembered), "dim-label");
-    gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(bar)), words);
-    gtk_widget_show_all(words);
-    // The answers lie below the words on a narrow window.
-    GtkWidget* answers = gtk_info_bar_get_action_area(bar);
-    if (GTK_IS_ORIENTABLE(answers)) gtk_orientable_set_orientation(GTK_ORIENTABLE(answers), GTK_ORIENTATION_HORIZONTAL);
+    gtk_style_context_add_class(gtk_widget_get_style_context(remembered), GTK_STYLE_CLASS_DIM_LABEL);
+    GtkWidget* answers = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    gtk_widget_set_halign(answers, GTK_ALIGN_END);
+    for (auto [words, response] : {std::pair{_("_Don't Allow"), dont_allow}, std::pair{_("_Allow"), allow}}) {
+      GtkWidget* button = gtk_button_new_with_mnemonic(words);
+      g_object_set_data(G_OBJECT(button), "response", GINT_TO_POINTER(response));
+      g_signal_connect(button, "clicked", G_CALLBACK(+[](GtkButton* clicked, PermissionPrompt* self) {
+                         self->on_response(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(clicked), "response")));
+                       }),
+                       this);
+      gtk_box_pack_start(GTK_BOX(answers), button, FALSE, FALSE, 0);
+    }
+    gtk_box_pack_start(GTK_BOX(content), answers, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(bar)), content);
+    gtk_widget_show_all(content);
+    // The close button and Escape: no answer.
     g_signal_connect(bar, "response", G_CALLBACK(+[](GtkInfoBar*, int response, PermissionPrompt* self) {
                        self->on_response(response);
                      }),
                      this);
     place_(bar_.get());
-    // Enter refuses: a bar that appears while the user types must not turn a key press into a grant.
-    gtk_info_bar_set_default_response(bar, dont_allow);
   }
   const Pending& next = pending_.front();
   gtk_label_set_text(GTK_LABEL(question_), permission_question(next.permission, site_name(next.origin)).c_str());
