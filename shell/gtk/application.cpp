@@ -61,10 +61,10 @@ Builder& Builder::setup(SetupHook hook) {
 void Builder::run(Context context) {
   // Only X11 lets a program place its own window, which restoring the saved position needs.
   gdk_set_allowed_backends("x11,*");
-  const std::string product = context.config.product_name;
-  g_set_prgname(GCharPtr(g_ascii_strdown(product.c_str(), -1)).get());
-  g_set_application_name(product.c_str());
-  gdk_set_program_class(product.c_str());
+  // The desktop file's id names the window (Wayland's app id, the instance part of X11's class),
+  // so that docks, the top bar and notifications match the window to its menu entry and icon.
+  g_set_prgname(context.config.identifier.c_str());
+  g_set_application_name(context.config.product_name.c_str());
   // A program already running takes this start over: it comes forward, and this process ends
   // before it opens the display or touches a file.
   auto instance = std::make_unique<SingleInstance>(context.config.identifier);

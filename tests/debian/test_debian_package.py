@@ -237,9 +237,10 @@ class DebianPackage(unittest.TestCase):
                 launched.start()
                 window = launched.wait_window(timeout=60)
                 self.assertTrue(site.report("loaded", timeout=60)["href"].startswith(site.origin))
-                # Docks and task bars match the window to the menu entry by its class.
+                # Docks and task bars match the window to the menu entry by its class, whose
+                # instance part they compare with StartupWMClass first.
                 wm_class = display.x("xprop", "-id", window, "WM_CLASS")
-                self.assertIn(f'"{entry["StartupWMClass"]}"', wm_class.split("=", 1)[1].split(",")[-1])
+                self.assertIn(f'"{entry["StartupWMClass"]}"', wm_class.split("=", 1)[1].split(",")[0])
                 self.assertEqual(launched.close(), 0)
             finally:
                 launched.cleanup()

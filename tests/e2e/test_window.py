@@ -20,7 +20,9 @@ class FirstStart(ProgramTest):
         geometry = WindowGeometry(self.display, window)
         self.assertEqual((geometry.width, geometry.height), (412, 628))
         self.assertIn('"Quenlo"', self.display.x("xprop", "-id", window, "_NET_WM_NAME"))
-        self.assertIn('"quenlo", "Quenlo"', self.display.x("xprop", "-id", window, "WM_CLASS"))
+        # The desktop file's id, which its StartupWMClass names too.
+        self.assertIn('WM_CLASS(STRING) = "com.Tolvane.app.desktop", ',
+                      self.display.x("xprop", "-id", window, "WM_CLASS"))
         self.assertIn("Icon (32 x 32)", self.display.x("xprop", "-id", window, "_NET_WM_ICON"))
         active = self.display.x("xdotool", "getactivewindow").strip()
         self.assertEqual(int(active), int(window))
