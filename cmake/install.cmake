@@ -17,7 +17,8 @@ install(FILES ${quenlo_source_dir}/packaging/linux/${quenlo_appstream_id}.metain
         COMPONENT desktop_integration)
 
 # The icon theme finds the icon by the desktop entry's Icon= name, so every file takes the identifier's name.
-foreach(size IN ITEMS 32 128 256)
+# Every size desktops ask for is drawn from the scalable icon (packaging/make-icons.sh): none is scaled blurred.
+foreach(size IN ITEMS 16 24 32 48 64 128 256)
   install(FILES ${quenlo_source_dir}/app/icons/${size}x${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME ${quenlo_app_id}.png

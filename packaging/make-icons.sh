@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Renders app/icons/icon.svg into every icon file the program and its packages carry.
 # The outputs are checked in; the build never runs this. Run it again after editing icon.svg.
-# Needs the Debian packages librsvg2-bin (rsvg-convert), icnsutils (png2icns) and python3.
+# Needs rsvg-convert, png2icns and python3: scripts/setup-debian.sh --with-asset-tools installs them.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -9,7 +9,7 @@ icons="$root/app/icons"
 source_svg="$icons/icon.svg"
 
 for tool in rsvg-convert png2icns python3; do
-  command -v "$tool" >/dev/null || { echo "make-icons: $tool not found (apt-get install librsvg2-bin icnsutils python3)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "make-icons: $tool not found (scripts/setup-debian.sh --with-asset-tools)" >&2; exit 1; }
 done
 
 work="$(mktemp -d)"
@@ -19,8 +19,8 @@ for size in 16 24 32 48 64 128 256 512; do
   rsvg-convert --width="$size" --height="$size" --format=png --output="$work/$size.png" -- "$source_svg"
 done
 
-# hicolor theme sizes for the desktop entry.
-for size in 32 128 256; do
+# hicolor theme sizes for the desktop entry, and the window's icon list: every size a desktop asks for.
+for size in 16 24 32 48 64 128 256; do
   cp -- "$work/$size.png" "$icons/${size}x${size}.png"
 done
 

@@ -3,6 +3,7 @@
 # The one place where the project's system packages are named.
 #   --with-package-tools  also what building the .deb needs
 #   --with-tests          also what building the .deb and running every test need
+#   --with-asset-tools    also what remaking the checked-in icons needs (packaging/make-icons.sh)
 #   --runtime-depends     installs nothing; prints the packages the program needs at run time that no
 #                         library link shows, as a Depends list for the .deb
 set -euo pipefail
@@ -27,12 +28,15 @@ test_packages=(
   locales
   clang libclang-rt-dev llvm
 )
+# Renderers of the checked-in icons; the build and the tests never run them.
+asset_packages=(librsvg2-bin icnsutils python3)
 
 want=("${build_packages[@]}")
 case "${1:-}" in
   --runtime-depends)
     (IFS=,; printf '%s\n' "${runtime_packages[*]}" | sed 's/,/, /g')
     exit 0 ;;
+  --with-asset-tools) want+=("${asset_packages[@]}") ;;
   --with-package-tools) want+=("${package_packages[@]}") ;;
   --with-tests) want+=("${package_packages[@]}" "${test_packages[@]}") ;;
 esac

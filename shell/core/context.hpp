@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/bridge/local_bundle.hpp"
 #include "core/permissions.hpp"
@@ -44,6 +45,9 @@ struct Context {
   AppConfig config;
   PackageInfo package;
   RgbaImage default_window_icon;
+  // The same picture at the other sizes desktops ask for (16 to 256 pixels), as PNG images: the
+  // window offers them all, and docks and switchers take the size they draw instead of scaling one.
+  std::vector<std::string_view> window_icons_at_other_sizes;
   PermissionSet permissions;
   // Pages served at the local origin.
   std::span<const BundleEntry> bundle;

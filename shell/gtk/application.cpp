@@ -4,6 +4,8 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include "core/fatal.hpp"
 #include "core/scheme_names.hpp"
@@ -24,13 +26,34 @@
 namespace pelto {
 namespace {
 
-void set_default_window_icon(const RgbaImage& icon) {
-  if (icon.rgba.size() != std::size_t{icon.width} * icon.height * 4 || icon.width == 0) return;
-  GBytesPtr bytes(g_bytes_new_static(icon.rgba.data(), icon.rgba.size()));
-  auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
-      bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width), static_cast<int>(icon.height),
-      static_cast<int>(icon.width * 4)));
-  gtk_window_set_default_icon(pixbuf.get());
+// The window icon at every size the program carries, decoded once at start: each window offers the
+// whole list (_NET_WM_ICON on X11) and the desktop draws the size it needs.
+void set_default_window_icons(const Context& context) {
+  std::vector<GObjectPtr<GdkPixbuf>> icons;
+  const RgbaImage& icon = context.default_window_icon;
+  if (icon.width != 0 && icon.rgba.size() == std::size_t{icon.width} * icon.height * 4) {
+    GBytesPtr bytes(g_bytes_new_static(icon.rgba.data(), icon.rgba.size()));
+    icons.push_back(GObjectPtr<GdkPixbuf>::adopt(
+        gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                  static_cast<int>(icon.height), static_cast<int>(icon.width * 4))));
+  }
+  for (const std::string_view image : context.window_icons_at_other_sizes) {
+    GBytesPtr bytes(g_bytes_new_static(image.data(), image.size()));
+    auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+    GErrorOut error;
+    auto pixbuf =
+        GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_stream(stream.get(), nullptr, error.out()));
+    if (pixbuf)
+      icons.push_back(std::move(pixbuf));
+    else
+      g_critical("a window icon did not decode: %s", error.message());
+  }
+  if (icons.empty()) return;
+  // GTK copies the list and takes references of its own.
+  GList* list = nullptr;
+  for (auto it = icons.rbegin(); it != icons.rend(); ++it) list = g_list_prepend(list, it->get());
+  gtk_window_set_default_icon_list(list);
+  g_list_free(list);
 }
 
 // The label of the window whose web view is `view`, or "" for a view of no window.
@@ -83,7 +106,7 @@ void Builder::run(Context context) {
     app->instance_->on_handed_over([app] {
       if (!app->windows().empty()) app->windows().front()->bring_forward();
     });
-    set_default_window_icon(app->context().default_window_icon);
+    set_default_window_icons(app->context());
     if (menu_) app->set_menu(menu_(*app));
     for (const auto& service : app->services_) service->initialize(*app);
   } catch (const std::exception& e) {

@@ -10,13 +10,14 @@ import io
 import os
 import shlex
 import shutil
+import struct
 import subprocess
 import tarfile
 import unittest
 from pathlib import Path
 from xml.etree import ElementTree
 
-from harness import SITE_PORT, Display, Program, Site, run
+from harness import IDENTIFIER, SITE_PORT, Display, Program, Site, run
 
 SOURCE_DIR = Path(os.environ.get("QUENLO_SOURCE_DIR", Path(__file__).resolve().parents[2]))
 BUILD_DIR = Path(os.environ.get("QUENLO_DEB_BUILD_DIR", SOURCE_DIR / "build-deb-test"))
@@ -27,6 +28,8 @@ START_URL = f"http://127.0.0.1:{SITE_PORT}/#/"
 # What a login shell's PATH holds, so the entry's command resolves as the desktop would resolve it.
 SYSTEM_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 ICON_EXTENSIONS = ("png", "svg", "xpm")
+# The icon sizes desktops ask for (menus, panels, switchers, docks, software centres).
+ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 
 
 def as_root(*args, timeout=300):
@@ -173,6 +176,14 @@ class DebianPackage(unittest.TestCase):
         sandbox = run(str(SOURCE_DIR / "scripts" / "setup-debian.sh"), "--runtime-depends")
         self.assertLessEqual(dependency_names(sandbox), depends)
         self.assertEqual(self.field("Architecture"), run("dpkg", "--print-architecture").strip())
+
+    def test_carries_the_icon_at_every_size_desktops_ask_for(self):
+        for size in ICON_SIZES:
+            path = f"/usr/share/icons/hicolor/{size}x{size}/apps/{IDENTIFIER}.png"
+            self.assertIn(path, self.files)
+            width, height = struct.unpack_from(">II", self.files[path], 16)
+            self.assertEqual((width, height), (size, size), path)
+        self.assertIn(f"/usr/share/icons/hicolor/scalable/apps/{IDENTIFIER}.svg", self.files)
 
     def test_version_is_the_newest_release_of_the_metainfo(self):
         [metainfo] = [path for path in self.files if path.startswith("/usr/share/metainfo/")]

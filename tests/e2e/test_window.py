@@ -1,6 +1,7 @@
 """The main window: how it looks, what the site sees, and how the program starts and ends."""
 
 import os
+import re
 import time
 import unittest
 
@@ -8,6 +9,7 @@ from harness import BAD_DESCRIPTION_PROGRAM, ProgramTest, WindowGeometry, wait_f
 
 USER_AGENT = ("Mozilla/5.0 (Linux; Android 14; Pixel 6) AppleWebKit/537.36 (KHTML, like Gecko) "
               "Chrome/130.0.0.0 Mobile Safari/537.36")
+ICON_SIZES = [16, 24, 32, 48, 64, 128, 256]
 
 
 class FirstStart(ProgramTest):
@@ -23,7 +25,11 @@ class FirstStart(ProgramTest):
         # The desktop file's id, which its StartupWMClass names too.
         self.assertIn('WM_CLASS(STRING) = "com.Tolvane.app.desktop", ',
                       self.display.x("xprop", "-id", window, "WM_CLASS"))
-        self.assertIn("Icon (32 x 32)", self.display.x("xprop", "-id", window, "_NET_WM_ICON"))
+        # Every size a desktop asks for, so that docks and switchers draw the icon sharp. Unless told
+        # how much, xprop reads only the start of a property this long (90,000 pixels).
+        icons = self.display.x("xprop", "-len", "1000000", "-id", window, "_NET_WM_ICON")
+        offered = re.findall(r"Icon \((\d+) x (\d+)\)", icons)
+        self.assertEqual(sorted((int(w), int(h)) for w, h in offered), [(s, s) for s in ICON_SIZES])
         active = self.display.x("xdotool", "getactivewindow").strip()
         self.assertEqual(int(active), int(window))
 

@@ -13,7 +13,7 @@ import xml.etree.ElementTree as ElementTree
 from checks import check, png_header, report
 
 WINDOW_ICON_SIDE = 32
-HICOLOR_SIZES = [32, 128, 256]
+HICOLOR_SIZES = [16, 24, 32, 48, 64, 128, 256]
 
 
 def read(icons_dir, name):

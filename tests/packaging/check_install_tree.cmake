@@ -12,7 +12,11 @@ endif()
 set(expected
   share/applications/com.Tolvane.app.desktop.desktop
   share/metainfo/com.tolvane.app.desktop.metainfo.xml
+  share/icons/hicolor/16x16/apps/com.Tolvane.app.desktop.png
+  share/icons/hicolor/24x24/apps/com.Tolvane.app.desktop.png
   share/icons/hicolor/32x32/apps/com.Tolvane.app.desktop.png
+  share/icons/hicolor/48x48/apps/com.Tolvane.app.desktop.png
+  share/icons/hicolor/64x64/apps/com.Tolvane.app.desktop.png
   share/icons/hicolor/128x128/apps/com.Tolvane.app.desktop.png
   share/icons/hicolor/256x256/apps/com.Tolvane.app.desktop.png
   share/icons/hicolor/scalable/apps/com.Tolvane.app.desktop.svg)
