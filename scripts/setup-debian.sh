@@ -14,7 +14,7 @@ runtime_packages=(bubblewrap xdg-dbus-proxy)
 runtime_packages+=(hunspell-en-us)
 build_packages=(
   build-essential cmake pkg-config
-  libwebkit2gtk-4.1-dev libgtk-3-dev libglib2.0-dev "${runtime_packages[@]}"
+  libwebkit2gtk-4.1-dev libgtk-3-dev libglib2.0-dev libenchant-2-dev "${runtime_packages[@]}"
   nlohmann-json3-dev libbrotli-dev libgtest-dev
   gettext
 )

@@ -1,10 +1,31 @@
 #include "gtk/web_context.hpp"
 
+#include <enchant.h>
 #include <webkit2/webkit2.h>
+
+#include <memory>
 
 #include "core/spelling_languages.hpp"
 
 namespace pelto {
+namespace {
+
+// The dictionaries the engine's spell checker can use: it checks through the same library.
+std::vector<std::string> installed_dictionaries() {
+  std::vector<std::string> tags;
+  const std::unique_ptr<EnchantBroker, decltype(&enchant_broker_free)> broker(enchant_broker_init(),
+                                                                              &enchant_broker_free);
+  if (!broker) return tags;
+  enchant_broker_list_dicts(
+      broker.get(),
+      [](const char* tag, const char*, const char*, const char*, void* data) {
+        static_cast<std::vector<std::string>*>(data)->emplace_back(tag);
+      },
+      &tags);
+  return tags;
+}
+
+}  // namespace
 
 WebContext::WebContext(const AppFolders& folders, const SchemeRegistration& register_schemes) {
   const std::string data_dir = folders.data.string();
@@ -23,11 +44,12 @@ WebContext::WebContext(const AppFolders& folders, const SchemeRegistration& regi
   webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
   webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
 
-  // Text fields are spell-checked in the user's languages, where a dictionary is installed.
+  // Text fields are spell-checked in the user's languages, where a dictionary is installed; a
+  // locale without a language (C.UTF-8) gets an installed dictionary, English first.
   std::vector<std::string> names;
   for (const gchar* const* name = g_get_language_names(); *name; ++name) names.emplace_back(*name);
   std::vector<const gchar*> languages;
-  const auto wanted = spelling_languages(names);
+  const auto wanted = spelling_languages(names, installed_dictionaries);
   for (const auto& language : wanted) languages.push_back(language.c_str());
   languages.push_back(nullptr);
   webkit_web_context_set_spell_checking_enabled(context_.get(), TRUE);

@@ -208,5 +208,11 @@ class Spelling(PageDialogTest):
                          what="the word to be replaced")
         self.assertEqual(fixed[-1]["value"].strip(), "spelling")
 
+
+class SpellingUnderTheCLocale(Spelling):
+    """A minimal or server-installed desktop's locale names no language: the installed English
+    dictionary checks the words."""
+    program_env = {"LANGUAGE": "", "LC_ALL": "", "LC_MESSAGES": "", "LANG": "C.UTF-8"}
+
 if __name__ == "__main__":
     unittest.main()
