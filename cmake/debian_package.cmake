@@ -16,6 +16,11 @@ quenlo_install_gzipped(${quenlo_debian_dir}/changelog ${CMAKE_INSTALL_DOCDIR} do
 execute_process(COMMAND ${quenlo_source_dir}/scripts/setup-debian.sh --runtime-depends
                 OUTPUT_VARIABLE quenlo_runtime_depends OUTPUT_STRIP_TRAILING_WHITESPACE
                 COMMAND_ERROR_IS_FATAL ANY)
+# Media decoders and fonts that sites need: without them videos most sites serve do not play and emoji
+# show as boxes, but the program runs, so a minimal install (--no-install-recommends) may leave them out.
+execute_process(COMMAND ${quenlo_source_dir}/scripts/setup-debian.sh --runtime-recommends
+                OUTPUT_VARIABLE quenlo_runtime_recommends OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quenlo)
@@ -43,6 +48,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${quenlo_runtime_depends}")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "${quenlo_runtime_recommends}")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 include(CPack)

@@ -30,6 +30,10 @@ SYSTEM_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 ICON_EXTENSIONS = ("png", "svg", "xpm")
 # The icon sizes desktops ask for (menus, panels, switchers, docks, software centres).
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
+# Without these the program runs, but videos most sites serve (H.264/AAC) do not play and emoji and
+# Chinese, Japanese and Korean text show as boxes.
+RECOMMENDED = {"gstreamer1.0-plugins-good", "gstreamer1.0-libav", "gstreamer1.0-plugins-bad",
+               "fonts-noto-color-emoji", "fonts-noto-cjk"}
 
 
 def as_root(*args, timeout=300):
@@ -176,6 +180,15 @@ class DebianPackage(unittest.TestCase):
         sandbox = run(str(SOURCE_DIR / "scripts" / "setup-debian.sh"), "--runtime-depends")
         self.assertLessEqual(dependency_names(sandbox), depends)
         self.assertEqual(self.field("Architecture"), run("dpkg", "--print-architecture").strip())
+
+    def test_recommends_the_media_decoders_and_fonts_sites_need(self):
+        recommends = dependency_names(self.field("Recommends"))
+        self.assertLessEqual(RECOMMENDED, recommends)
+        # Recommended only: a minimal install must still be able to leave them out.
+        self.assertEqual(recommends & dependency_names(self.field("Depends")), set())
+        for package in recommends:
+            known = subprocess.run(["apt-cache", "show", "--no-all-versions", package], capture_output=True)
+            self.assertEqual(known.returncode, 0, f"Debian has no package {package}")
 
     def test_carries_the_icon_at_every_size_desktops_ask_for(self):
         for size in ICON_SIZES:
