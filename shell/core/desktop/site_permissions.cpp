@@ -17,7 +17,7 @@ struct PermissionName {
   const char* setting;
 };
 
-// Translators: {site} is the asking site's host name, such as “quenlo.com”.
+// Translators: {site} is the asking site's host name, such as “example.com”.
 constexpr std::array<PermissionName, 6> names{{
     {SitePermission::notifications, "notifications", N_("Allow “{site}” to show notifications?"),
      N_("Show notifications")},

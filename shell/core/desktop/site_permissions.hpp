@@ -14,7 +14,7 @@ enum class SitePermission { notifications, location, camera, microphone, camera_
 
 // The name a permission has in the answers file.
 std::string_view permission_key(SitePermission permission);
-// The question a prompt asks about it, naming the site: "Allow “quenlo.com” to use your camera?"
+// The question a prompt asks about it, naming the site: "Allow “example.com” to use your camera?"
 std::string permission_question(SitePermission permission, std::string_view site);
 // The words a list of remembered answers shows for it: "Use your camera".
 std::string_view permission_setting(SitePermission permission);
