@@ -20,8 +20,21 @@ std::optional<SizeLimitGate::Step> SizeLimitGate::state_changed(bool fullscreen,
   return apply_when_fitting(width, height);
 }
 
+SizeLimitGate::Step SizeLimitGate::request_maximized(bool maximized) {
+  maximize_requested_ = maximized;
+  return maximized ? apply() : Step::none;
+}
+
+std::optional<SizeLimitGate::Step> SizeLimitGate::maximized_changed(bool maximized, int width, int height) {
+  if (maximized == maximized_) return std::nullopt;
+  maximized_ = maximized;
+  if (maximized) return apply();
+  maximize_requested_ = false;
+  return fullscreen_ ? Step::none : apply_when_fitting(width, height);
+}
+
 SizeLimitGate::Step SizeLimitGate::size_reported(int width, int height) {
-  if (!waiting_ || fullscreen_) return Step::none;
+  if (!waiting_ || fullscreen_ || maximized_) return Step::none;
   return apply_when_fitting(width, height);
 }
 

@@ -19,6 +19,9 @@ struct Moved {
 struct Focused {
   bool focused = false;
 };
+struct Maximized {
+  bool maximized = false;
+};
 struct DragOver {
   PhysicalPosition position;
 };
@@ -34,7 +37,8 @@ struct Destroyed {};
 }  // namespace window_event
 
 using WindowEvent =
-    std::variant<window_event::Resized, window_event::Moved, window_event::Focused, window_event::DragOver,
+    std::variant<window_event::Resized, window_event::Moved, window_event::Focused, window_event::Maximized,
+                 window_event::DragOver,
                  window_event::DragDropped, window_event::DragLeft, window_event::ScaleFactorChanged,
                  window_event::Destroyed>;
 

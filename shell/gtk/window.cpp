@@ -69,8 +69,11 @@ Window::Window(WindowHost host, const WindowDescription& d, std::vector<std::str
   apply_size_limits();
   if (d.center) gtk_window_set_position(w, GTK_WIN_POS_CENTER);
   if (d.x && d.y) gtk_window_move(w, logical(*d.x), logical(*d.y));
-  if (d.maximized) gtk_window_maximize(w);
-  if (d.fullscreen) gtk_window_fullscreen(w);
+  if (d.maximized) maximize();
+  if (d.fullscreen) {
+    shown_fullscreen_ = true;
+    gtk_window_fullscreen(w);
+  }
 
   gtk_container_add(GTK_CONTAINER(window_), view_->widget());
   if (!d.transparent) {
@@ -214,16 +217,30 @@ void Window::paint_background_for_theme() {
 }
 
 void Window::on_state_changed(unsigned state) {
+  const bool was_fullscreen = state_ & GDK_WINDOW_STATE_FULLSCREEN;
+  const bool was_maximized = state_ & GDK_WINDOW_STATE_MAXIMIZED;
   state_ = state;
   int width = 0;
   int height = 0;
   gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
-  const auto step = size_limits_.state_changed(state & GDK_WINDOW_STATE_FULLSCREEN, width, height);
-  if (!step) return;
-  carry_out(*step);
+  const auto fullscreen_step = size_limits_.state_changed(state & GDK_WINDOW_STATE_FULLSCREEN, width, height);
+  const auto maximized_step = size_limits_.maximized_changed(state & GDK_WINDOW_STATE_MAXIMIZED, width, height);
+  if (fullscreen_step) carry_out(*fullscreen_step);
+  if (maximized_step) carry_out(*maximized_step);
+  if (was_fullscreen && !(state & GDK_WINDOW_STATE_FULLSCREEN)) left_fullscreen();
+  if (maximized_step) dispatch(window_event::Maximized{!was_maximized});
   // The resize that goes with it may already have been reported while the old state still held:
   // report the size again under the new state.
-  dispatch(window_event::Resized{inner_size()});
+  if (fullscreen_step) dispatch(window_event::Resized{inner_size()});
+}
+
+// A window that was full screen from its first showing has no size of its own to return to: the
+// window manager would pick one. It gets the size its description gives, centred.
+void Window::left_fullscreen() {
+  if (!shown_fullscreen_) return;
+  shown_fullscreen_ = false;
+  gtk_window_resize(GTK_WINDOW(window_), logical(description_.width), logical(description_.height));
+  center();
 }
 
 void Window::report_geometry() {
@@ -262,7 +279,11 @@ void Window::bring_forward() {
   gtk_window_present_with_time(GTK_WINDOW(window_), time);
 }
 
-void Window::maximize() { gtk_window_maximize(GTK_WINDOW(window_)); }
+void Window::maximize() {
+  // Without the maximum size first, the window would stop short of the work area's edges.
+  carry_out(size_limits_.request_maximized(true));
+  gtk_window_maximize(GTK_WINDOW(window_));
+}
 void Window::unmaximize() { gtk_window_unmaximize(GTK_WINDOW(window_)); }
 void Window::minimize() { gtk_window_iconify(GTK_WINDOW(window_)); }
 void Window::unminimize() { gtk_window_deiconify(GTK_WINDOW(window_)); }
@@ -271,6 +292,7 @@ void Window::set_resizable(bool resizable) { gtk_window_set_resizable(GTK_WINDOW
 void Window::set_always_on_top(bool always_on_top) { gtk_window_set_keep_above(GTK_WINDOW(window_), always_on_top); }
 
 void Window::set_fullscreen(bool fullscreen) {
+  if (!gtk_widget_get_mapped(window_)) shown_fullscreen_ = fullscreen;
   carry_out(size_limits_.request_fullscreen(fullscreen));
   if (fullscreen) {
     gtk_window_fullscreen(GTK_WINDOW(window_));
@@ -307,6 +329,14 @@ void Window::center() {
 }
 
 bool Window::is_fullscreen() const { return size_limits_.fullscreen(); }
+
+bool Window::can_be_placed() const {
+#ifdef GDK_WINDOWING_X11
+  return GDK_IS_X11_DISPLAY(gtk_widget_get_display(window_));
+#else
+  return false;
+#endif
+}
 bool Window::is_visible() const { return window_ && gtk_widget_get_visible(window_); }
 bool Window::is_focused() const { return focused_; }
 bool Window::is_maximized() const { return state_ & GDK_WINDOW_STATE_MAXIMIZED; }

@@ -74,6 +74,9 @@ class Window {
   void set_always_on_top(bool always_on_top);
 
   bool is_fullscreen() const;
+  // Whether the windowing system lets the program place its window (X11), or places it itself
+  // (Wayland).
+  bool can_be_placed() const;
   // Whether the page holds the screen (a video's or an element's own full screen): the window is
   // full screen then for the page's sake, not the user's.
   bool page_holds_fullscreen() const { return page_fullscreen_; }
@@ -110,6 +113,7 @@ class Window {
   void apply_size_limits();
   void carry_out(SizeLimitGate::Step step);
   void on_state_changed(unsigned state);
+  void left_fullscreen();
   void report_geometry();
   void connect_signals();
   // What the view's keys ask of the window.
@@ -131,6 +135,7 @@ class Window {
   unsigned limits_fallback_ = 0;  // timer of SizeLimitGate's fallback
   bool focused_ = false;
   unsigned state_ = 0;
+  bool shown_fullscreen_ = false;  // full screen from the first showing, and never left since
 };
 
 }  // namespace pelto

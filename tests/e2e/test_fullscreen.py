@@ -32,7 +32,11 @@ class FullScreen(GeometryTest):
         self.wait_fullscreen(window, True)
         self.display.x("xdotool", "key", "F11")
         self.wait_fullscreen(window, False)
-        self.settled(program, window)
+        # It was never shown otherwise: it takes the size its description gives, centred, not a size
+        # of the window manager's choosing.
+        geometry = self.settled(program, window)
+        self.assertEqual((geometry.width, geometry.height), (412, 628))
+        self.assert_centered(geometry)
 
     def test_a_pages_full_screen_is_left_by_escape_and_never_recorded(self):
         first = self.launch("/fullscreen.html")

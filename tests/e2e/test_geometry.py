@@ -330,21 +330,24 @@ class LargeScreen(GeometryTest):
         self.assertEqual((geometry.width, geometry.height, geometry.x, geometry.y), (*self.screen(), 0, 0))
         self.assertEqual(watch.while_mapped(frame_of(self.display, window)), (1, [(0, 0, *self.screen())]))
 
-    def test_a_maximized_window_is_remembered_by_its_size_only(self):
+    def test_a_maximized_window_fills_the_screen_and_comes_back_maximized(self):
         first = self.launch()
         window = first.wait_window()
         self.settled(first, window)
         self.display.x("wmctrl", "-i", "-r", window, "-b", "add,maximized_vert,maximized_horz")
         wait_for(lambda: "MAXIMIZED_HORZ" in state_atoms(self.display, window), what="the window to maximize")
-        maximized = self.settled(first, window)
-        self.assertGreater(maximized.width, 412)
+        # No maximum size holds a maximized window back from the screen's edges.
+        maximized = WindowGeometry.wait(self.display, window, lambda g: g.frame_size == self.screen(),
+                                        what="the window to fill the screen")
         self.assertEqual(first.close(), 0)
+        self.assertEqual(saved(first)["window_maximized"], {"maximized": True})
 
         second = self.launch(home=first.home)
         window = second.wait_window()
-        geometry = self.settled(second, window)
+        wait_for(lambda: "MAXIMIZED_HORZ" in state_atoms(self.display, window), what="the window to come back maximized")
+        geometry = WindowGeometry.wait(self.display, window, lambda g: g.frame_size == self.screen(),
+                                       what="the window to fill the screen again")
         self.assertEqual((geometry.width, geometry.height), (maximized.width, maximized.height))
-        self.assertNotIn("MAXIMIZED", state_atoms(self.display, window))
 
 
 class Restoring(GeometryTest):

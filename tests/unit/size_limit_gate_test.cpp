@@ -12,7 +12,7 @@ using Step = SizeLimitGate::Step;
 
 // One thing that happens to a window, and what the gate must answer.
 struct Event {
-  enum Kind { request_on, request_off, state_full, state_normal, size, fallback } kind;
+  enum Kind { request_on, request_off, state_full, state_normal, maximize, state_max, state_unmax, size, fallback } kind;
   int width = 0;
   int height = 0;
   std::optional<Step> step;  // nothing: a state report that changed nothing
@@ -34,6 +34,12 @@ std::optional<Step> deliver(SizeLimitGate& gate, const Event& e) {
       return gate.state_changed(true, e.width, e.height);
     case Event::state_normal:
       return gate.state_changed(false, e.width, e.height);
+    case Event::maximize:
+      return gate.request_maximized(true);
+    case Event::state_max:
+      return gate.maximized_changed(true, e.width, e.height);
+    case Event::state_unmax:
+      return gate.maximized_changed(false, e.width, e.height);
     case Event::size:
       return gate.size_reported(e.width, e.height);
     case Event::fallback:
@@ -78,6 +84,22 @@ TEST(SizeLimitGate, LiftsTheMaximumForFullScreenAndBringsItBackWithAFittingSize)
         {Event::state_full, 2560, 1440, Step::apply_limits, false},
         {Event::fallback, 0, 0, Step::none, false},
         {Event::state_normal, 2560, 1440, Step::start_fallback, true}}},
+      {"maximize asked for lifts the limit before the window manager sizes the window",
+       {{Event::maximize, 0, 0, Step::apply_limits, false},
+        {Event::state_max, 1920, 1048, Step::apply_limits, false},
+        {Event::size, 2560, 1408, Step::none, false},
+        {Event::state_unmax, 2560, 1408, Step::start_fallback, true},
+        {Event::size, 412, 628, Step::apply_limits, true}}},
+      {"maximized by the user: the limit goes once the state is reported",
+       {{Event::size, 1868, 1028, Step::none, true},
+        {Event::state_max, 1868, 1028, Step::apply_limits, false},
+        {Event::state_max, 1920, 1048, std::nullopt, false},
+        {Event::state_unmax, 412, 628, Step::apply_limits, true}}},
+      {"full screen from maximized keeps the limit off until both end",
+       {{Event::state_max, 1920, 1048, Step::apply_limits, false},
+        {Event::state_full, 1920, 1080, Step::apply_limits, false},
+        {Event::state_unmax, 1920, 1080, Step::none, false},
+        {Event::state_normal, 412, 628, Step::apply_limits, true}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -15,7 +15,8 @@ namespace quenlo {
 std::ostream& operator<<(std::ostream& out, const RestorePlan& plan) {
   static constexpr const char* kNames[] = {"nothing", "fullscreen", "size_then_center", "size_then_position"};
   return out << kNames[static_cast<int>(plan.action)] << " size " << plan.size.width << "x"
-             << plan.size.height << " at " << plan.position.x << "," << plan.position.y;
+             << plan.size.height << " at " << plan.position.x << "," << plan.position.y
+             << (plan.maximize ? " maximized" : "");
 }
 
 }  // namespace quenlo
@@ -47,6 +48,7 @@ std::optional<json> entry(const char* text) {
 }
 
 constexpr const char* kFalse = R"({"fullscreen":false})";
+constexpr const char* kTrue = R"({"fullscreen":true})";
 constexpr RestorePlan kDefaultCentered{Action::size_then_center, {800, 600}, {0, 0}};
 
 const RestoreCase kRestoreCases[] = {
@@ -132,6 +134,45 @@ TEST(GeometryRestore, CentersAPositionWhoseTitleBarNoWorkAreaHolds) {
   EXPECT_EQ(plan_on(R"({"x":340,"y":120})"), (RestorePlan{Action::size_then_position, {412, 628}, {340, 120}}));
   EXPECT_EQ(plan_on(R"({"x":2000,"y":100})"), (RestorePlan{Action::size_then_center, {412, 628}, {}}));
   EXPECT_EQ(plan_on(R"({"x":100,"y":-40})"), (RestorePlan{Action::size_then_center, {412, 628}, {}}));
+}
+
+TEST(GeometryRestore, MaximizesOverTheSizeAndPlacesNothingWhereTheCompositorPlaces) {
+  const char* size = R"({"width":412,"height":628})";
+  const char* position = R"({"x":340,"y":120})";
+  const std::vector<PhysicalRect> one = {{0, 28, 1920, 1052}};
+  struct Case {
+    const char* name;
+    const char* fullscreen;
+    const char* maximized;
+    bool places_windows;
+    RestorePlan expected;
+  };
+  const Case cases[] = {
+      {"X11, maximized", kFalse, R"({"maximized":true})", true,
+       {Action::size_then_position, {412, 628}, {340, 120}, true}},
+      {"X11, not maximized", kFalse, R"({"maximized":false})", true,
+       {Action::size_then_position, {412, 628}, {340, 120}, false}},
+      {"Wayland: the position is never applied", kFalse, nullptr, false,
+       {Action::size_then_center, {412, 628}, {}, false}},
+      {"Wayland, maximized", kFalse, R"({"maximized":true})", false,
+       {Action::size_then_center, {412, 628}, {}, true}},
+      {"full screen wins over maximized", kTrue, R"({"maximized":true})", false, {Action::fullscreen, {}, {}, false}},
+      {"maximized alone opens no restore", nullptr, R"({"maximized":true})", true, {}},
+      {"maximized of another shape counts as not", kFalse, R"({"maximized":"yes"})", true,
+       {Action::size_then_position, {412, 628}, {340, 120}, false}},
+      {"maximized null", kFalse, "null", true, {Action::size_then_position, {412, 628}, {340, 120}, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(quenlo::plan_restore(entry(c.fullscreen), entry(size), entry(position), one, entry(c.maximized),
+                                   c.places_windows),
+              c.expected);
+  }
+}
+
+TEST(GeometryRecord, MaximizedIsAFlagOfItsOwn) {
+  EXPECT_EQ(quenlo::window_maximized_entry(true), (json{{"maximized", true}}));
+  EXPECT_EQ(quenlo::window_maximized_entry(false), (json{{"maximized", false}}));
 }
 
 TEST(GeometryTitleBar, ReachableOnlyWithAGripOnSomeWorkArea) {

@@ -27,11 +27,11 @@ std::optional<std::pair<double, double>> number_pair(const std::optional<nlohman
   return std::pair{*a_value, *b_value};
 }
 
-std::optional<bool> fullscreen_flag(const std::optional<nlohmann::json>& entry) {
+std::optional<bool> flag(const std::optional<nlohmann::json>& entry, const char* name) {
   if (!entry || !entry->is_object()) return std::nullopt;
-  const auto flag = entry->find("fullscreen");
-  if (flag == entry->end() || !flag->is_boolean()) return std::nullopt;
-  return flag->get<bool>();
+  const auto member = entry->find(name);
+  if (member == entry->end() || !member->is_boolean()) return std::nullopt;
+  return member->get<bool>();
 }
 
 }  // namespace
@@ -39,13 +39,14 @@ std::optional<bool> fullscreen_flag(const std::optional<nlohmann::json>& entry) 
 RestorePlan plan_restore(const std::optional<nlohmann::json>& fullscreen_entry,
                          const std::optional<nlohmann::json>& size_entry,
                          const std::optional<nlohmann::json>& position_entry,
-                         std::span<const PhysicalRect> work_areas) {
+                         std::span<const PhysicalRect> work_areas,
+                         const std::optional<nlohmann::json>& maximized_entry, bool places_windows) {
   const auto [width, height] = number_pair(size_entry, "width", "height")
                                    .value_or(std::pair{kDefaultRestoreWidth, kDefaultRestoreHeight});
   const auto [x, y] = number_pair(position_entry, "x", "y").value_or(std::pair{0.0, 0.0});
 
   RestorePlan plan;
-  const auto fullscreen = fullscreen_flag(fullscreen_entry);
+  const auto fullscreen = flag(fullscreen_entry, "fullscreen");
   if (!fullscreen) return plan;
   if (*fullscreen) {
     plan.action = RestorePlan::Action::fullscreen;
@@ -53,7 +54,8 @@ RestorePlan plan_restore(const std::optional<nlohmann::json>& fullscreen_entry,
   }
   plan.size = {to_physical_extent(width), to_physical_extent(height)};
   plan.action = RestorePlan::Action::size_then_center;
-  if (x == 0 && y == 0) return plan;
+  plan.maximize = flag(maximized_entry, "maximized").value_or(false);
+  if (!places_windows || (x == 0 && y == 0)) return plan;
   const PhysicalPosition position{to_physical_coordinate(x), to_physical_coordinate(y)};
   // A position saved on a monitor that is gone would put the window out of reach.
   if (!title_bar_reachable(position, plan.size.width, work_areas)) return plan;
@@ -92,6 +94,8 @@ std::optional<nlohmann::json> window_position_entry(PhysicalPosition position) {
   return nlohmann::json{{"x", position.x}, {"y", position.y}};
 }
 
+nlohmann::json window_maximized_entry(bool maximized) { return nlohmann::json{{"maximized", maximized}}; }
+
 void record_resize(pelto::StateStore& store, PhysicalSize size, bool fullscreen) {
   if (auto entry = window_size_entry(size)) store.set(kWindowSizeKey, std::move(*entry));
   store.set(kWindowFullscreenKey, window_fullscreen_entry(fullscreen));
@@ -99,6 +103,10 @@ void record_resize(pelto::StateStore& store, PhysicalSize size, bool fullscreen)
 
 void record_move(pelto::StateStore& store, PhysicalPosition position) {
   if (auto entry = window_position_entry(position)) store.set(kWindowPositionKey, std::move(*entry));
+}
+
+void record_maximized(pelto::StateStore& store, bool maximized) {
+  store.set(kWindowMaximizedKey, window_maximized_entry(maximized));
 }
 
 }  // namespace quenlo

@@ -24,6 +24,8 @@ using pelto::PhysicalSize;
 inline constexpr std::string_view kWindowSizeKey = "window_size";              // {"height": H, "width": W}
 inline constexpr std::string_view kWindowFullscreenKey = "window_fullscreen";  // {"fullscreen": b}
 inline constexpr std::string_view kWindowPositionKey = "window_position";      // {"x": X, "y": Y}
+// Written beside those three once the window has been maximized, and only then.
+inline constexpr std::string_view kWindowMaximizedKey = "window_maximized";    // {"maximized": b}
 
 struct RestorePlan {
   enum class Action {
@@ -35,6 +37,7 @@ struct RestorePlan {
   Action action = Action::nothing;
   PhysicalSize size;
   PhysicalPosition position;
+  bool maximize = false;  // then maximize, over `size`
   friend bool operator==(const RestorePlan&, const RestorePlan&) = default;
 };
 
@@ -54,10 +57,17 @@ inline constexpr double kDefaultRestoreHeight = 600;
 //
 // A position whose title bar would lie on none of `work_areas` (a monitor that is gone) centers
 // the window instead; with no work areas known the position stands.
+//
+// "window_maximized" with a true "maximized" maximizes the window over the restored size (unless it
+// is restored full screen); any other shape counts as not maximized. Where the windowing system
+// places windows itself (Wayland: `places_windows` false), no position is applied: the window is
+// centred, which there means placed by the compositor.
 RestorePlan plan_restore(const std::optional<nlohmann::json>& fullscreen_entry,
                          const std::optional<nlohmann::json>& size_entry,
                          const std::optional<nlohmann::json>& position_entry,
-                         std::span<const PhysicalRect> work_areas = {});
+                         std::span<const PhysicalRect> work_areas = {},
+                         const std::optional<nlohmann::json>& maximized_entry = std::nullopt,
+                         bool places_windows = true);
 
 // The strip at the top of a window that holds its title bar.
 inline constexpr std::int64_t kTitleBarHeight = 32;
@@ -80,11 +90,15 @@ nlohmann::json window_fullscreen_entry(bool fullscreen);
 // What a move records: {"x": X, "y": Y}, only when both are at least 1. Positions at or left of
 // or above the origin are left out on purpose: (0, 0) reads back as "center".
 std::optional<nlohmann::json> window_position_entry(PhysicalPosition position);
+// What a change of maximized records: {"maximized": b}.
+nlohmann::json window_maximized_entry(bool maximized);
 
 // What one resize records: the size (unless a dimension is 0) and, in every case, the
 // full-screen state.
 void record_resize(pelto::StateStore& store, PhysicalSize size, bool fullscreen);
 // What one move records: the position, when both coordinates are at least 1.
 void record_move(pelto::StateStore& store, PhysicalPosition position);
+// What maximizing or unmaximizing records.
+void record_maximized(pelto::StateStore& store, bool maximized);
 
 }  // namespace quenlo

@@ -35,7 +35,8 @@ void restore_geometry(pelto::Window& window, const pelto::StateStore& store) {
   std::vector<pelto::PhysicalRect> work_areas;
   for (const auto& monitor : window.monitors()) work_areas.push_back(monitor.work_area);
   const RestorePlan plan = plan_restore(store.get(kWindowFullscreenKey), store.get(kWindowSizeKey),
-                                        store.get(kWindowPositionKey), work_areas);
+                                        store.get(kWindowPositionKey), work_areas, store.get(kWindowMaximizedKey),
+                                        window.can_be_placed());
   switch (plan.action) {
     case RestorePlan::Action::nothing:
       return;
@@ -45,12 +46,13 @@ void restore_geometry(pelto::Window& window, const pelto::StateStore& store) {
     case RestorePlan::Action::size_then_center:
       window.set_size(plan.size);
       window.center();
-      return;
+      break;
     case RestorePlan::Action::size_then_position:
       window.set_size(plan.size);
       window.set_position(plan.position);
-      return;
+      break;
   }
+  if (plan.maximize) window.maximize();
 }
 
 void record_geometry(pelto::Window& window, std::shared_ptr<pelto::StateStore> store) {
@@ -59,7 +61,11 @@ void record_geometry(pelto::Window& window, std::shared_ptr<pelto::StateStore> s
     if (window.page_holds_fullscreen()) return;
     if (const auto* resized = std::get_if<pelto::window_event::Resized>(&event))
       record_resize(*store, resized->size, window.is_fullscreen());
-    else if (const auto* moved = std::get_if<pelto::window_event::Moved>(&event))
+    else if (const auto* maximized = std::get_if<pelto::window_event::Maximized>(&event))
+      record_maximized(*store, maximized->maximized);
+    // A Wayland client is never told where its window is: a position the file holds stays there,
+    // for an X11 session.
+    else if (const auto* moved = std::get_if<pelto::window_event::Moved>(&event); moved && window.can_be_placed())
       record_move(*store, moved->position);
   });
 }
