@@ -1,0 +1,83 @@
+#include "core/view/origin_bar.hpp"
+
+#include "core/ascii.hpp"
+#include "core/host_display.hpp"
+#include "core/scheme_names.hpp"
+#include "core/url_origin.hpp"
+
+namespace pelto {
+namespace {
+
+struct Origin {
+  std::string scheme;
+  std::string host;  // IPv6 addresses keep their brackets
+  std::string port;  // "" when the URL names none
+};
+
+std::optional<Origin> split_origin(std::string_view url) {
+  const std::string origin = url_origin(url);
+  if (origin.empty()) return std::nullopt;
+  const auto separator = origin.find("://");
+  Origin parts{origin.substr(0, separator), origin.substr(separator + 3), {}};
+  // The port follows the last colon, unless that colon is inside an IPv6 address.
+  if (const auto colon = parts.host.rfind(':');
+      colon != std::string::npos && parts.host.find(']', colon) == std::string::npos) {
+    parts.port = parts.host.substr(colon + 1);
+    parts.host.erase(colon);
+  }
+  // "quenlo.com." names the same host as "quenlo.com".
+  if (parts.host.ends_with('.')) parts.host.pop_back();
+  if (parts.host.empty()) return std::nullopt;
+  return parts;
+}
+
+std::string scheme_of(std::string_view url) {
+  const auto colon = url.find(':');
+  if (colon == std::string_view::npos || !ascii::is_url_scheme(url.substr(0, colon))) return {};
+  std::string scheme;
+  for (char c : url.substr(0, colon)) scheme += ascii::to_lower(c);
+  return scheme;
+}
+
+bool is_web(std::string_view scheme) { return scheme == "http" || scheme == "https"; }
+
+bool same_site(const Origin& page, const Origin& site, const BaseDomainOf& base_domain) {
+  if (page.scheme == "http" && site.scheme != "http") return false;
+  if (page.host == site.host) return true;
+  const std::string page_domain = base_domain(page.host);
+  return !page_domain.empty() && page_domain == base_domain(site.host);
+}
+
+ForeignOrigin named(const Origin& page, const BaseDomainOf& base_domain) {
+  const std::string host = host_for_display(page.host);
+  const std::string domain = base_domain(page.host);
+  return {
+      .domain = domain.empty() ? host : host_for_display(domain),
+      .origin = page.scheme + "://" + host + (page.port.empty() ? "" : ":" + page.port),
+      .not_secure = page.scheme == "http",
+  };
+}
+
+}  // namespace
+
+std::optional<ForeignOrigin> foreign_origin(std::string_view page, std::string_view site, std::string_view local_scheme,
+                                            const BaseDomainOf& base_domain) {
+  std::string scheme = scheme_of(page);
+  // A blob's origin is that of the page that made it.
+  if (scheme == "blob") {
+    page.remove_prefix(scheme.size() + 1);
+    scheme = scheme_of(page);
+    if (scheme.empty()) return ForeignOrigin{.domain = "blob:", .origin = "blob:"};
+  }
+  if (scheme.empty() || scheme == "about") return std::nullopt;
+  if (scheme == local_scheme && url_origin(page) == local_origin(local_scheme)) return std::nullopt;
+  const auto page_origin = split_origin(page);
+  if (!is_web(scheme) || !page_origin) return ForeignOrigin{.domain = scheme + ":", .origin = scheme + ":"};
+
+  const auto site_origin = split_origin(site);
+  if (site_origin && is_web(site_origin->scheme) && same_site(*page_origin, *site_origin, base_domain))
+    return std::nullopt;
+  return named(*page_origin, base_domain);
+}
+
+}  // namespace pelto
