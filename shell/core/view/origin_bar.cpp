@@ -25,7 +25,7 @@ std::optional<Origin> split_origin(std::string_view url) {
     parts.port = parts.host.substr(colon + 1);
     parts.host.erase(colon);
   }
-  // "quenlo.com." names the same host as "quenlo.com".
+  // "site.example." names the same host as "site.example".
   if (parts.host.ends_with('.')) parts.host.pop_back();
   if (parts.host.empty()) return std::nullopt;
   return parts;

@@ -7,8 +7,8 @@
 
 namespace pelto {
 
-// The registrable domain of a host name: its public suffix and one label more ("quenlo.com" for
-// "m.quenlo.com", "example.co.uk" for "a.example.co.uk"), or "" when it has none (an IP address,
+// The registrable domain of a host name: its public suffix and one label more ("site.example" for
+// "m.site.example", "example.co.uk" for "a.example.co.uk"), or "" when it has none (an IP address,
 // "localhost", a public suffix itself). The platform gives it from its public-suffix data.
 using BaseDomainOf = std::function<std::string(std::string_view host)>;
 
@@ -25,8 +25,8 @@ struct ForeignOrigin {
 // Whether `page` belongs to another site than the one at `site` (the start address), and how to
 // name it when it does. Hosts are named as host_for_display shows them.
 //
-// A page is the site's when its host has the site's registrable domain ("www.quenlo.com" and
-// "quenlo.com"; not "quenlo.com.evil.example"), or, for a host that has none (an IP address,
+// A page is the site's when its host has the site's registrable domain ("www.site.example" and
+// "site.example"; not "site.example.evil.test"), or, for a host that has none (an IP address,
 // "localhost"), when the host is the same. Ports do not count: they are one host's doors, as for
 // cookies. The scheme counts one way only: an https page of an http site is the site's, an http
 // page of an https site is not, since anyone on the way could have written it.

@@ -53,6 +53,10 @@ void open_in_default_browser(std::string url) {
   run_on_worker([url = std::move(url)] { launch_default_handler(url); });
 }
 
+void open_with_default_handler(std::string uri) {
+  run_on_worker([uri = std::move(uri)] { launch_default_handler(uri); });
+}
+
 void open_file_with_default_handler(std::string path) {
   run_on_worker([path = std::move(path)] {
     if (auto uri = file_uri(path)) launch_default_handler(uri.get());

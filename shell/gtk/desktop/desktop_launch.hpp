@@ -24,6 +24,8 @@ void show_in_folder(const RevealTarget& target);
 // The same for a choice the user made in the program's own UI, away from the main thread. The
 // caller has already judged `url`.
 void open_in_default_browser(std::string url);
+// A link for another program ("mailto:", "tel:"): the handler of its scheme.
+void open_with_default_handler(std::string uri);
 void open_file_with_default_handler(std::string path);
 void show_file_in_folder(std::string path);
 

@@ -2,12 +2,13 @@
 
 #include <webkit2/webkit2.h>
 
+#include "core/view/external_link_prompt.hpp"
 #include "core/view/navigation_guard.hpp"
 
 namespace pelto {
 
-NavigationGuard::NavigationGuard(WebKitWebView* view, std::string local_scheme)
-    : view_(view), local_scheme_(std::move(local_scheme)) {
+NavigationGuard::NavigationGuard(WebKitWebView* view, std::string local_scheme, OtherAppLink other_app_link)
+    : view_(view), local_scheme_(std::move(local_scheme)), other_app_link_(std::move(other_app_link)) {
   g_signal_connect(
       view_, "decide-policy",
       G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -29,8 +30,14 @@ NavigationGuard::NavigationGuard(WebKitWebView* view, std::string local_scheme)
         // A page's navigation, of its own frame or of one inside it, and a redirect on its way, is
         // judged by the main document the view shows: the view's address already names the target
         // of a redirect.
-        if (navigation_allowed(target, source, self->shown_, self->local_scheme_)) return FALSE;
+        if (!navigation_allowed(target, source, self->shown_, self->local_scheme_)) {
+          webkit_policy_decision_ignore(decision);
+          return TRUE;
+        }
+        if (!offered_to_other_apps(target, self->local_scheme_)) return FALSE;
+        // The engine would only show that it cannot show it. The page stays as it is.
         webkit_policy_decision_ignore(decision);
+        if (webkit_navigation_action_is_user_gesture(action)) self->other_app_link_(target);
         return TRUE;
       }),
       this);

@@ -14,8 +14,10 @@
 #include "gtk/view/browser_keys.hpp"
 #include "gtk/view/context_menu.hpp"
 #include "gtk/view/download_shelf.hpp"
+#include "gtk/view/external_link_prompt.hpp"
 #include "gtk/view/find_bar.hpp"
 #include "gtk/view/navigation_guard.hpp"
+#include "gtk/view/origin_bar.hpp"
 #include "gtk/view/page_recovery.hpp"
 #include "gtk/view/permission_prompt.hpp"
 #include "gtk/view/popup_windows.hpp"
@@ -66,6 +68,7 @@ int logical(double value) { return static_cast<int>(std::lround(value)); }
 WebView::WebView(ViewServices& services, const WindowDescription& d, const std::vector<std::string>& scripts,
                  EventListener listener, WindowActions window_actions)
     : services_(services), listener_(std::move(listener)), window_actions_(std::move(window_actions)) {
+  site_address_ = absolute_address(d.url);
   // The engine blocks sound that plays without a click unless the view's policies allow it.
   auto policies = GObjectPtr<WebKitWebsitePolicies>::adopt(
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
@@ -78,7 +81,7 @@ WebView::WebView(ViewServices& services, const WindowDescription& d, const std::
     webkit_web_view_set_background_color(view_.get(), &clear);
   }
   build_frame();
-  attach_common_behaviours();
+  attach_common_behaviours([this] { load(site_address_); });
 
   recovery_ = std::make_unique<PageRecovery>(view_.get());
   unresponsive_bar_ = std::make_unique<UnresponsiveBar>(view_.get(), [this](GtkWidget* bar) {
@@ -91,28 +94,33 @@ WebView::WebView(ViewServices& services, const WindowDescription& d, const std::
   popups_ = std::make_unique<PopupWindows>(
       view_.get(), logical(d.width), logical(d.height), [this, &services](WebKitWebView* popup_view) {
         // A popup's Ctrl+W closes the popup, as its page's window.close() does; Ctrl+Q quits.
-        auto frame = std::make_shared<WebView>(services, popup_view, [this, popup_view](BrowserAction action) {
-          if (action == BrowserAction::close_window) webkit_web_view_try_close(popup_view);
-          if (action == BrowserAction::quit && window_actions_) window_actions_(action);
-        });
+        auto frame =
+            std::make_shared<WebView>(services, popup_view, site_address_, [this, popup_view](BrowserAction action) {
+              if (action == BrowserAction::close_window) webkit_web_view_try_close(popup_view);
+              if (action == BrowserAction::quit && window_actions_) window_actions_(action);
+            });
         return PopupWindows::Frame{frame, frame->widget()};
       });
   unread_count_ = std::make_unique<UnreadCount>(view_.get(), services.desktop_entry);
   if (d.drag_drop_enabled) take_over_file_drops();
 }
 
-WebView::WebView(ViewServices& services, WebKitWebView* popup_view, WindowActions window_actions)
+WebView::WebView(ViewServices& services, WebKitWebView* popup_view, std::string site_address,
+                 WindowActions window_actions)
     : services_(services),
       view_(GObjectPtr<WebKitWebView>::ref(popup_view)),
-      window_actions_(std::move(window_actions)) {
+      window_actions_(std::move(window_actions)),
+      site_address_(std::move(site_address)) {
   build_frame();
-  attach_common_behaviours();
+  // A popup that never showed a page of the site has nothing to go back to: it closes.
+  attach_common_behaviours([popup_view] { webkit_web_view_try_close(popup_view); });
 }
 
 WebView::~WebView() {
   g_signal_handlers_disconnect_by_data(view_.get(), this);
   if (frame_) g_signal_handlers_disconnect_by_data(frame_, this);
   window_destroyed();
+  origin_bar_.reset();
   find_bar_.reset();
   shelf_.reset();
 }
@@ -140,8 +148,19 @@ void WebView::build_frame() {
                            this);
 }
 
-void WebView::attach_common_behaviours() {
-  navigation_guard_ = std::make_unique<NavigationGuard>(view_.get(), services_.local_scheme);
+void WebView::attach_common_behaviours(std::function<void()> no_site_page) {
+  navigation_guard_ = std::make_unique<NavigationGuard>(view_.get(), services_.local_scheme, [this](const std::string& uri) {
+    if (frame_) external_link_prompt().ask(uri);
+  });
+  origin_bar_ = std::make_unique<OriginBar>(
+      view_.get(), site_address_, services_.local_scheme, services_.link_scope,
+      [this](GtkWidget* bar) {
+        if (!top_bars_) return;
+        // First of the bars: what site this is comes before anything about the page.
+        gtk_box_pack_start(GTK_BOX(top_bars_), bar, FALSE, FALSE, 0);
+        gtk_box_reorder_child(GTK_BOX(top_bars_), bar, 0);
+      },
+      std::move(no_site_page));
   sign_in_prompt_ = std::make_unique<SignInPrompt>(view_.get());
   browser_keys_ =
       std::make_unique<BrowserKeys>(view_.get(), [this](BrowserAction action) { carry_out(action); });
@@ -171,6 +190,7 @@ void WebView::window_destroyed() {
   // What is still arriving stops with the window, and leaves no partial file.
   if (downloads_attached_) services_.downloads.detach(view_.get());
   downloads_attached_ = false;
+  external_link_prompt_.reset();
   unread_count_.reset();
   popups_.reset();
   site_permissions_dialog_.reset();
@@ -183,6 +203,11 @@ DownloadShelf& WebView::shelf() {
     gtk_box_pack_end(GTK_BOX(bottom_bars_), shelf_->widget(), FALSE, FALSE, 0);
   }
   return *shelf_;
+}
+
+ExternalLinkPrompt& WebView::external_link_prompt() {
+  if (!external_link_prompt_) external_link_prompt_ = std::make_unique<ExternalLinkPrompt>(view_.get());
+  return *external_link_prompt_;
 }
 
 void WebView::carry_out(BrowserAction action) {
@@ -279,10 +304,13 @@ void WebView::print() {
   webkit_print_operation_run_dialog(operation.get(), GTK_IS_WINDOW(window) ? GTK_WINDOW(window) : nullptr);
 }
 
+std::string WebView::absolute_address(const std::string& address) const {
+  if (g_uri_peek_scheme(address.c_str())) return address;
+  return local_origin(services_.local_scheme) + (address.starts_with('/') ? "" : "/") + address;
+}
+
 void WebView::load(const std::string& address) {
-  std::string uri = address;
-  if (!g_uri_peek_scheme(address.c_str()))
-    uri = local_origin(services_.local_scheme) + (address.starts_with('/') ? "" : "/") + address;
+  const std::string uri = absolute_address(address);
   navigation_guard_->expect_program_load(uri);
   webkit_web_view_load_uri(view_.get(), uri.c_str());
 }

@@ -21,8 +21,10 @@ namespace pelto {
 class BrowserKeys;
 class ContextMenu;
 class DownloadShelf;
+class ExternalLinkPrompt;
 class FindBar;
 class NavigationGuard;
+class OriginBar;
 class PageRecovery;
 class PermissionPrompt;
 class PopupWindows;
@@ -31,7 +33,8 @@ class SitePermissionsDialog;
 class UnreadCount;
 class UnresponsiveBar;
 
-// One web view in its frame: the bars above it (find, an unresponsive page) and the download
+// One web view in its frame: the bars above it (another site's page, find, an unresponsive page)
+// and the download
 // shelf below, and every behaviour the program adds around the engine's view. A window holds the
 // main view; a popup window holds a popup's view, which gets the behaviours that fit a page
 // opened by the site: no problem page, permission prompts, unread count or popups of its own.
@@ -45,8 +48,9 @@ class WebView {
   // Drag events that the view takes over are given to `listener`.
   WebView(ViewServices& services, const WindowDescription& description, const std::vector<std::string>& scripts,
           EventListener listener, WindowActions window_actions);
-  // The frame of a popup's view, which the engine made for a page's window.open.
-  WebView(ViewServices& services, WebKitWebView* popup_view, WindowActions window_actions);
+  // The frame of a popup's view, which the engine made for a page's window.open from the view
+  // whose start address is `site_address`.
+  WebView(ViewServices& services, WebKitWebView* popup_view, std::string site_address, WindowActions window_actions);
   ~WebView();
   WebView(const WebView&) = delete;
   WebView& operator=(const WebView&) = delete;
@@ -71,9 +75,13 @@ class WebView {
 
  private:
   void build_frame();
-  void attach_common_behaviours();
+  // `no_site_page` is what going back to the site does when the history holds none of its pages.
+  void attach_common_behaviours(std::function<void()> no_site_page);
+  // An address of the program's own pages may be given relative to the local origin.
+  std::string absolute_address(const std::string& address) const;
   void carry_out(BrowserAction action);
   DownloadShelf& shelf();
+  ExternalLinkPrompt& external_link_prompt();
   // The window is going: what shows dialogs over it or marks it lets go of it now.
   void window_destroyed();
   void take_over_file_drops();
@@ -86,7 +94,10 @@ class WebView {
   GtkWidget* bottom_bars_ = nullptr;  // below the view
   EventListener listener_;
   WindowActions window_actions_;
+  std::string site_address_;  // the main view's start address
   std::unique_ptr<NavigationGuard> navigation_guard_;
+  std::unique_ptr<ExternalLinkPrompt> external_link_prompt_;  // made on the first link for another program
+  std::unique_ptr<OriginBar> origin_bar_;
   std::unique_ptr<SignInPrompt> sign_in_prompt_;
   std::unique_ptr<BrowserKeys> browser_keys_;
   std::unique_ptr<ContextMenu> context_menu_;

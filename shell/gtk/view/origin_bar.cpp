@@ -1,0 +1,138 @@
+#include "gtk/view/origin_bar.hpp"
+
+#include <glib/gi18n.h>
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include "core/url_scope.hpp"
+#include "core/view/origin_bar.hpp"
+#include "gtk/desktop/desktop_launch.hpp"
+
+namespace pelto {
+namespace {
+
+enum Response { open_in_browser = 1, back_to_site = 2 };
+
+// From the public-suffix data the network library ships; in ASCII, so that the display rule sees
+// every international label as such.
+std::string base_domain(std::string_view host) {
+  const std::string name(host);
+  const char* domain = soup_tld_get_base_domain(name.c_str(), nullptr);
+  if (!domain) return {};
+  GCharPtr ascii(g_hostname_to_ascii(domain));
+  return ascii ? ascii.get() : "";
+}
+
+// The words name the program as it named itself at start, from its configured product name.
+const char* program_name() {
+  const char* name = g_get_application_name();
+  return name ? name : "";
+}
+
+GtkWidget* text_label() {
+  GtkWidget* label = gtk_label_new(nullptr);
+  gtk_label_set_xalign(GTK_LABEL(label), 0);
+  // The registrable domain is at the end of a long host: keep that end in sight.
+  gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_START);
+  gtk_label_set_width_chars(GTK_LABEL(label), 8);
+  gtk_label_set_selectable(GTK_LABEL(label), FALSE);
+  return label;
+}
+
+}  // namespace
+
+OriginBar::OriginBar(WebKitWebView* view, std::string site_address, std::string local_scheme,
+                     const UrlScope& link_scope, Placement place, NoSitePage no_site_page)
+    : view_(view),
+      site_address_(std::move(site_address)),
+      local_scheme_(std::move(local_scheme)),
+      link_scope_(link_scope),
+      place_(std::move(place)),
+      no_site_page_(std::move(no_site_page)) {
+  g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, OriginBar* self) {
+                     if (event == WEBKIT_LOAD_COMMITTED) self->page_committed();
+                   }),
+                   this);
+}
+
+OriginBar::~OriginBar() {
+  g_signal_handlers_disconnect_by_data(view_, this);
+  if (bar_) g_signal_handlers_disconnect_by_data(bar_.get(), this);
+}
+
+void OriginBar::page_committed() {
+  const char* uri = webkit_web_view_get_uri(view_);
+  const auto foreign = foreign_origin(uri ? uri : "", site_address_, local_scheme_, base_domain);
+  if (!foreign) return hide();
+  show(*foreign, uri && !link_scope_.check(uri, std::nullopt));
+}
+
+bool OriginBar::is_site_page(const char* uri) const {
+  return uri && *uri && !g_str_has_prefix(uri, "about:") &&
+         !foreign_origin(uri, site_address_, local_scheme_, base_domain);
+}
+
+void OriginBar::show(const ForeignOrigin& foreign, bool offer_browser) {
+  if (!bar_) {
+    GCharPtr back(g_strdup_printf(_("_Back to %s"), program_name()));
+    bar_ = GObjectPtr<GtkWidget>::adopt(gtk_info_bar_new());
+    GtkInfoBar* bar = GTK_INFO_BAR(bar_.get());
+    browser_button_ = gtk_info_bar_add_button(bar, _("Open in _Browser"), Response::open_in_browser);
+    gtk_info_bar_add_button(bar, back.get(), Response::back_to_site);
+    GtkWidget* lines = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+    domain_label_ = text_label();
+    origin_label_ = text_label();
+    gtk_style_context_add_class(gtk_widget_get_style_context(origin_label_), "dim-label");
+    gtk_box_pack_start(GTK_BOX(lines), domain_label_, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(lines), origin_label_, FALSE, FALSE, 0);
+    gtk_widget_set_hexpand(lines, TRUE);
+    gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(bar)), lines);
+    gtk_widget_show_all(lines);
+    g_signal_connect(bar, "response", G_CALLBACK(+[](GtkInfoBar*, int response, OriginBar* self) {
+                       if (response == Response::open_in_browser) self->open_in_browser();
+                       if (response == Response::back_to_site) self->back_to_site();
+                     }),
+                     this);
+    // Escape, with the focus in the bar, goes back to the site.
+    g_signal_connect(bar, "close", G_CALLBACK(+[](GtkInfoBar*, OriginBar* self) { self->back_to_site(); }), this);
+    place_(bar_.get());
+  }
+  GCharPtr domain(g_markup_printf_escaped("<b>%s</b>", foreign.domain.c_str()));
+  gtk_label_set_markup(GTK_LABEL(domain_label_), domain.get());
+  // TRANSLATORS: the address of a page of another site, sent over an unencrypted connection.
+  GCharPtr origin(foreign.not_secure ? g_strdup_printf(_("Not secure — %s"), foreign.origin.c_str())
+                                     : g_strdup(foreign.origin.c_str()));
+  GCharPtr small(g_markup_printf_escaped("<small>%s</small>", origin.get()));
+  gtk_label_set_markup(GTK_LABEL(origin_label_), small.get());
+  gtk_widget_set_tooltip_text(domain_label_, origin.get());
+  gtk_widget_set_tooltip_text(origin_label_, origin.get());
+  gtk_widget_set_visible(browser_button_, offer_browser);
+  gtk_info_bar_set_message_type(GTK_INFO_BAR(bar_.get()), foreign.not_secure ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO);
+  gtk_widget_show(bar_.get());
+}
+
+void OriginBar::hide() {
+  if (bar_) gtk_widget_hide(bar_.get());
+}
+
+void OriginBar::open_in_browser() {
+  const char* uri = webkit_web_view_get_uri(view_);
+  if (uri && !link_scope_.check(uri, std::nullopt)) open_in_default_browser(uri);
+  back_to_site();
+}
+
+void OriginBar::back_to_site() {
+  WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(view_);
+  for (int step = -1;; --step) {
+    WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(history, step);
+    if (!item) break;
+    if (is_site_page(webkit_back_forward_list_item_get_uri(item))) {
+      webkit_web_view_go_to_back_forward_list_item(view_, item);
+      return;
+    }
+  }
+  no_site_page_();
+}
+
+}  // namespace pelto
