@@ -39,8 +39,11 @@ QUIET_PERIOD = 1.5
 class LinkTest(ProgramTest):
     """Starts the program on one page with a recording default handler, and clicks like a user."""
 
+    # Whether the program is on the accessibility bus, for tests that read its own widgets.
+    accessible = False
+
     def start(self, page, ready_kind="links-ready"):
-        self.program = self.prepare_program()
+        self.program = self.prepare_program(accessible=self.accessible)
         self.home = self.program.home
         self.opened_log = self.home / "opened.txt"
         self.register_recorder()

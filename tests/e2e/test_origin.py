@@ -1,0 +1,154 @@
+"""Where the user is, and what leaves the window: a bar names any page that is not the site's, with
+a way back and a way to the browser; a mail link the user clicks is asked about before it goes to
+the mail program, and one a script follows on its own goes nowhere.
+
+The site is the fixture at 127.0.0.1; the same server reached as "localhost" is another site. What
+the program shows is read through the accessibility bus; what reaches the desktop is what the
+recording default handler of test_links received."""
+
+import time
+
+import accessibility as a11y
+from harness import wait_for
+from test_links import QUIET_PERIOD, LinkTest
+
+MAIL = "mailto:ada@example.invalid?subject=Hello%20there&body=a%26b"
+
+
+class OriginTest(LinkTest):
+    accessible = True
+
+    def setUp(self):
+        super().setUp()
+        self.site_page = f"{self.site.origin}/origin.html"
+        self.away = f"http://localhost:{self.site.port}/origin-away.html"
+
+    def open_page(self, page="/origin.html"):
+        self.start(page)
+        self.pid = self.program.process.pid
+
+    def shown(self, expected_page):
+        """Waits for the page the view shows next, and takes its places for clicks."""
+        self.page = self.site.report("links-ready")
+        # The site's start address ends in "#/", which its first page keeps.
+        self.assertEqual(self.page["page"].removesuffix("#/"), expected_page)
+
+    def bar_button(self, name):
+        return a11y.find(self.pid, "push button", name)
+
+    def wait_bar_gone(self):
+        wait_for(lambda: self.bar_button("Back to Quenlo") is None, timeout=20, interval=0.3, what="the bar to go")
+
+    def press(self, name):
+        a11y.click(self.display, a11y.wait_find(self.pid, "push button", name))
+
+
+class OriginBar(OriginTest):
+    def test_another_sites_page_is_named_and_open_in_browser_hands_it_over_and_returns(self):
+        self.open_page()
+        self.assertIsNone(self.bar_button("Open in Browser"))
+        self.click("elsewhere")
+        self.shown(self.away + "?step=1")
+        shown = a11y.wait_text(self.pid, f"Not secure — http://localhost:{self.site.port}")
+        self.assertIn("localhost", shown)
+
+        self.press("Open in Browser")
+        self.assertEqual(self.wait_opened(1), [f"1:{self.away}?step=1"])
+        # Back where the user was, on the site, and the bar goes with the other site.
+        self.shown(self.site_page)
+        self.wait_bar_gone()
+        self.assertEqual(self.opened(), [f"1:{self.away}?step=1"])
+
+    def test_back_goes_to_the_sites_last_page_past_every_page_of_the_other_site(self):
+        self.open_page()
+        self.click("next")
+        self.shown(self.site_page + "?page=2")
+        self.click("elsewhere")
+        self.shown(self.away + "?step=1")
+        # The bar moved the page down: the link is found where it is shown.
+        a11y.click(self.display, a11y.wait_find(self.pid, "link", "further on this other site"))
+        self.shown(self.away + "?step=2")
+        # A site page never had the bar: its text appears only now.
+        a11y.wait_find(self.pid, "push button", "Back to Quenlo")
+
+        self.press("Back to Quenlo")
+        self.shown(self.site_page + "?page=2")
+        self.wait_bar_gone()
+        self.assertIsNone(self.bar_button("Open in Browser"))
+        self.assertEqual(self.opened(), [])
+
+    def test_a_popup_that_sends_its_opener_elsewhere_leaves_the_bar_in_the_main_window(self):
+        self.open_page()
+        self.click("popup")
+        self.shown(self.away + "?step=nabbed")
+        wait_for(lambda: self.program.visible_windows() == [self.window], what="the popup to close itself")
+        a11y.wait_text(self.pid, f"Not secure — http://localhost:{self.site.port}")
+        self.press("Back to Quenlo")
+        self.shown(self.site_page)
+        self.wait_bar_gone()
+
+    def test_a_popup_on_another_site_shows_the_bar_in_its_own_window_and_back_closes_it(self):
+        self.open_page()
+        self.click("popup-away")
+        self.shown(self.away + "?step=popup")
+        popup = wait_for(lambda: ([w for w in self.program.visible_windows() if w != self.window] or [None])[0],
+                         what="the popup window")
+        # The main window stays on the site: the one bar is the popup's.
+        self.press("Back to Quenlo")
+        # The popup never showed a page of the site, so going back closes it.
+        wait_for(lambda: popup not in self.program.visible_windows(), what="the popup to close")
+        self.wait_bar_gone()
+        self.assertEqual(self.program.visible_windows(), [self.window])
+        self.assertEqual(self.opened(), [])
+
+
+class MailLinks(OriginTest):
+    def dialog_question(self):
+        return a11y.wait_text(self.pid, "Open this link in Link recorder?")
+
+    def assert_page_answers(self):
+        self.click("ping")
+        self.assertEqual(self.site.report("pong")["page"].removesuffix("#/"), self.site_page)
+
+    def test_a_clicked_mail_link_is_asked_about_and_only_open_hands_it_to_the_mail_program(self):
+        self.open_page()
+        self.click("mail")
+        shown = self.dialog_question()
+        self.assertIn(MAIL, shown)
+        self.press("Cancel")
+        wait_for(lambda: self.bar_button("Cancel") is None, interval=0.3, what="the question to go")
+        # The page stayed as it was and still answers; nothing was launched.
+        self.assert_page_answers()
+        self.assertEqual(self.opened(), [])
+
+        # Cancel is the default: Return, pressed by habit, launches nothing.
+        self.click("mail")
+        self.dialog_question()
+        self.display.x("xdotool", "key", "Return")
+        wait_for(lambda: self.bar_button("Cancel") is None, interval=0.3, what="the question to go")
+        time.sleep(QUIET_PERIOD)
+        self.assertEqual(self.opened(), [])
+
+        self.click("mail")
+        self.dialog_question()
+        self.press("Open")
+        self.assertEqual(self.wait_opened(1), [f"1:{MAIL}"])
+        self.assert_page_answers()
+        self.assertEqual(self.landings(), [])
+
+    def test_a_mail_link_followed_by_a_script_alone_asks_nothing_and_opens_nothing(self):
+        self.open_page("/origin.html?script=mail")
+        self.assertEqual(self.site.report("after-script")["page"], self.site_page + "?script=mail#/")
+        time.sleep(QUIET_PERIOD)
+        self.assertFalse(any("Open this link" in text for text in a11y.shown_text(self.pid)))
+        self.assertEqual(self.opened(), [])
+
+    def test_a_link_no_program_takes_is_said_so(self):
+        self.open_page()
+        self.click("unhandled")
+        shown = a11y.wait_text(self.pid, "No app is set up to open this link")
+        self.assertIn("x-no-handler:ring", shown)
+        self.assertIsNone(self.bar_button("Open"))
+        self.press("Close")
+        self.assert_page_answers()
+        self.assertEqual(self.opened(), [])
