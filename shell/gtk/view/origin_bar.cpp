@@ -105,6 +105,8 @@ void OriginBar::show(const ForeignOrigin& foreign, bool offer_browser) {
                                      : g_strdup(foreign.origin.c_str()));
   GCharPtr small(g_markup_printf_escaped("<small>%s</small>", origin.get()));
   gtk_label_set_markup(GTK_LABEL(origin_label_), small.get());
+  // In a narrow window "Not secure" stays in sight before the address; an address alone keeps its end.
+  gtk_label_set_ellipsize(GTK_LABEL(origin_label_), foreign.not_secure ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_START);
   gtk_widget_set_tooltip_text(domain_label_, origin.get());
   gtk_widget_set_tooltip_text(origin_label_, origin.get());
   gtk_widget_set_visible(browser_button_, offer_browser);
