@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "core/filled_text.hpp"
 #include "core/view/external_link_prompt.hpp"
 #include "gtk/desktop/desktop_launch.hpp"
 
@@ -30,15 +31,17 @@ void ExternalLinkPrompt::ask(const std::string& uri) {
 
   GtkWidget* dialog;
   if (app) {
-    dialog = gtk_message_dialog_new(window, kFlags, GTK_MESSAGE_QUESTION,
-                                    GTK_BUTTONS_NONE, _("Open this link in %s?"), g_app_info_get_display_name(app.get()));
+    const std::string question =
+        // Translators: {app} is the name of the desktop's program for the link, "Mail" or "Calls", say.
+        filled_text(_("Open this link in {app}?"), {{"app", g_app_info_get_display_name(app.get())}});
+    dialog = gtk_message_dialog_new(window, kFlags, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", question.c_str());
     gtk_dialog_add_buttons(GTK_DIALOG(dialog), _("_Cancel"), GTK_RESPONSE_CANCEL, _("_Open"), GTK_RESPONSE_ACCEPT,
                            nullptr);
     // A key pressed by habit must not launch anything.
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
   } else {
-    dialog = gtk_message_dialog_new(window, kFlags, GTK_MESSAGE_INFO,
-                                    GTK_BUTTONS_CLOSE, _("No app is set up to open this link"));
+    dialog = gtk_message_dialog_new(window, kFlags, GTK_MESSAGE_INFO, GTK_BUTTONS_CLOSE, "%s",
+                                    _("No app is set up to open this link"));
   }
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", address.c_str());
   const char* program = g_get_application_name();

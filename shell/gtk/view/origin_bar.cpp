@@ -5,6 +5,7 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include "core/filled_text.hpp"
 #include "core/url_scope.hpp"
 #include "core/view/origin_bar.hpp"
 #include "gtk/desktop/desktop_launch.hpp"
@@ -75,11 +76,12 @@ bool OriginBar::is_site_page(const char* uri) const {
 
 void OriginBar::show(const ForeignOrigin& foreign, bool offer_browser) {
   if (!bar_) {
-    GCharPtr back(g_strdup_printf(_("_Back to %s"), program_name()));
+    // Translators: leaves a page of another site for the last page of the program's own site.
+    const std::string back = filled_text(_("_Back to {program}"), {{"program", program_name()}});
     bar_ = GObjectPtr<GtkWidget>::adopt(gtk_info_bar_new());
     GtkInfoBar* bar = GTK_INFO_BAR(bar_.get());
     browser_button_ = gtk_info_bar_add_button(bar, _("Open in _Browser"), Response::open_in_browser);
-    gtk_info_bar_add_button(bar, back.get(), Response::back_to_site);
+    gtk_info_bar_add_button(bar, back.c_str(), Response::back_to_site);
     GtkWidget* lines = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
     domain_label_ = text_label();
     origin_label_ = text_label();
@@ -100,15 +102,15 @@ void OriginBar::show(const ForeignOrigin& foreign, bool offer_browser) {
   }
   GCharPtr domain(g_markup_printf_escaped("<b>%s</b>", foreign.domain.c_str()));
   gtk_label_set_markup(GTK_LABEL(domain_label_), domain.get());
-  // TRANSLATORS: the address of a page of another site, sent over an unencrypted connection.
-  GCharPtr origin(foreign.not_secure ? g_strdup_printf(_("Not secure — %s"), foreign.origin.c_str())
-                                     : g_strdup(foreign.origin.c_str()));
-  GCharPtr small(g_markup_printf_escaped("<small>%s</small>", origin.get()));
+  const std::string origin =
+      // Translators: the address of a page of another site that came over an unencrypted connection.
+      foreign.not_secure ? filled_text(_("Not secure — {address}"), {{"address", foreign.origin}}) : foreign.origin;
+  GCharPtr small(g_markup_printf_escaped("<small>%s</small>", origin.c_str()));
   gtk_label_set_markup(GTK_LABEL(origin_label_), small.get());
   // In a narrow window "Not secure" stays in sight before the address; an address alone keeps its end.
   gtk_label_set_ellipsize(GTK_LABEL(origin_label_), foreign.not_secure ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_START);
-  gtk_widget_set_tooltip_text(domain_label_, origin.get());
-  gtk_widget_set_tooltip_text(origin_label_, origin.get());
+  gtk_widget_set_tooltip_text(domain_label_, origin.c_str());
+  gtk_widget_set_tooltip_text(origin_label_, origin.c_str());
   gtk_widget_set_visible(browser_button_, offer_browser);
   gtk_info_bar_set_message_type(GTK_INFO_BAR(bar_.get()), foreign.not_secure ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO);
   gtk_widget_show(bar_.get());
