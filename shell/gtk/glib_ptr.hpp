@@ -52,6 +52,8 @@ using GCharPtr = std::unique_ptr<gchar, GDeleter<g_free>>;
 using GErrorPtr = std::unique_ptr<GError, GDeleter<g_error_free>>;
 using GBytesPtr = std::unique_ptr<GBytes, GDeleter<g_bytes_unref>>;
 using GVariantPtr = std::unique_ptr<GVariant, GDeleter<g_variant_unref>>;
+// A list whose elements it does not own (gtk_container_get_children).
+using GListPtr = std::unique_ptr<GList, GDeleter<g_list_free>>;
 // A NULL-terminated string vector (gchar**).
 using GStrvPtr = std::unique_ptr<gchar*, GDeleter<g_strfreev>>;
 

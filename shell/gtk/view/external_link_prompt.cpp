@@ -44,6 +44,13 @@ void ExternalLinkPrompt::ask(const std::string& uri) {
                                     _("No app is set up to open this link"));
   }
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", address.c_str());
+  // An address has no spaces to wrap at: it wraps anywhere, so that the dialog fits a phone-sized window.
+  GListPtr labels(gtk_container_get_children(GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog)))));
+  for (GList* child = labels.get(); child; child = child->next) {
+    if (!GTK_IS_LABEL(child->data)) continue;
+    gtk_label_set_line_wrap_mode(GTK_LABEL(child->data), PANGO_WRAP_WORD_CHAR);
+    gtk_label_set_max_width_chars(GTK_LABEL(child->data), 40);
+  }
   const char* program = g_get_application_name();
   gtk_window_set_title(GTK_WINDOW(dialog), program ? program : "");
   dialog_ = GObjectPtr<GtkWidget>::ref(dialog);
