@@ -42,15 +42,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-url="http://127.0.0.1:$port/bench.html"
-
-cmake -S "$source_dir" -B "$build_dir" -DQUENLO_BUILD_TESTS=OFF \
-  -DQUENLO_START_URL="$url" >/dev/null
-cmake --build "$build_dir" --target quenlo -j2 >/dev/null
-
-mkdir -p "$build_dir/bench"
-# shellcheck disable=SC2046  # pkg-config prints several flags on purpose
-cc -O2 -Wall -Wextra -o "$build_dir/bench/bare_window" "$here/bare_window.c" $(pkg-config --cflags --libs webkit2gtk-4.1)
+# shellcheck source=bench/build.sh
+. "$here/build.sh"
 
 bare="'$build_dir/bench/bare_window'"
 set -- "program='$build_dir/app/quenlo'"
