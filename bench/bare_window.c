@@ -3,10 +3,17 @@
  * bare view, so that the benchmark can price each of them; without options it is the bare window.
  *
  *   bare_window [--sandbox] [--profile] [--cookies] [--autoplay]
- *               [--user-agent UA] [--script FILE]... URL
+ *               [--user-agent UA] [--script FILE]...
+ *               [--cache-model viewer|document|browser] [--memory-limit MB] [--memory-poll S]
+ *               [--memory-thresholds CONSERVATIVE,STRICT] URL
+ *
+ * The memory options try the engine's own memory settings for the soak benchmark: the cache model,
+ * and the memory pressure settings of the web and network processes (the limit in MB, how often the
+ * footprint is checked, and the fractions of the limit where caches are released).
  */
 #include <gtk/gtk.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <webkit2/webkit2.h>
 
@@ -23,10 +30,18 @@ static void add_script(WebKitUserContentManager* content, const char* path) {
   g_free(source);
 }
 
+static WebKitCacheModel cache_model_named(const char* name) {
+  if (!strcmp(name, "viewer")) return WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER;
+  if (!strcmp(name, "document")) return WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER;
+  return WEBKIT_CACHE_MODEL_WEB_BROWSER;
+}
+
 int main(int argc, char** argv) {
   gboolean sandbox = FALSE, profile = FALSE, cookies = FALSE, autoplay = FALSE;
   const char* user_agent = NULL;
   const char* url = NULL;
+  const char* cache_model = NULL;
+  WebKitMemoryPressureSettings* memory = NULL;
   gtk_init(&argc, &argv);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
 
@@ -37,18 +52,35 @@ int main(int argc, char** argv) {
     else if (!strcmp(argv[i], "--autoplay")) autoplay = TRUE;
     else if (!strcmp(argv[i], "--user-agent") && i + 1 < argc) user_agent = argv[++i];
     else if (!strcmp(argv[i], "--script") && i + 1 < argc) add_script(content, argv[++i]);
-    else url = argv[i];
+    else if (!strcmp(argv[i], "--cache-model") && i + 1 < argc) cache_model = argv[++i];
+    else if (!strncmp(argv[i], "--memory-", 9) && i + 1 < argc) {
+      if (!memory) memory = webkit_memory_pressure_settings_new();
+      const char* option = argv[i] + 9;
+      const char* value = argv[++i];
+      if (!strcmp(option, "limit")) webkit_memory_pressure_settings_set_memory_limit(memory, atoi(value));
+      else if (!strcmp(option, "poll")) webkit_memory_pressure_settings_set_poll_interval(memory, atof(value));
+      else if (!strcmp(option, "thresholds")) {
+        /* The strict one first: the engine refuses a conservative fraction above the strict one. */
+        const char* comma = strchr(value, ',');
+        if (comma) webkit_memory_pressure_settings_set_strict_threshold(memory, atof(comma + 1));
+        webkit_memory_pressure_settings_set_conservative_threshold(memory, atof(value));
+      }
+    } else url = argv[i];
   }
   if (!url) {
     fprintf(stderr, "usage: bare_window [options] URL\n");
     return 2;
   }
 
+  /* The network process takes its settings from the first data manager made after this call. */
+  if (memory) webkit_website_data_manager_set_memory_pressure_settings(memory);
+
   /* A profile in folders of its own, laid out as the program lays out its own. */
   WebKitWebContext* context;
-  if (profile || cookies) {
-    gchar* data = g_build_filename(g_get_user_data_dir(), "bare_window", NULL);
-    gchar* cache = g_build_filename(g_get_user_cache_dir(), "bare_window", NULL);
+  if (profile || cookies || memory) {
+    /* Without --profile the engine's default folders, as the default context has them. */
+    gchar* data = g_build_filename(g_get_user_data_dir(), profile || cookies ? "bare_window" : "webkitgtk", NULL);
+    gchar* cache = g_build_filename(g_get_user_cache_dir(), profile || cookies ? "bare_window" : "webkitgtk", NULL);
     WebKitWebsiteDataManager* manager =
         webkit_website_data_manager_new("base-data-directory", data, "base-cache-directory", cache, NULL);
     if (cookies) {
@@ -57,7 +89,8 @@ int main(int argc, char** argv) {
                                                    WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
       g_free(file);
     }
-    context = webkit_web_context_new_with_website_data_manager(manager);
+    context = g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager, "memory-pressure-settings",
+                           memory, NULL);
     g_object_unref(manager);
     g_free(data);
     g_free(cache);
@@ -65,6 +98,7 @@ int main(int argc, char** argv) {
     context = g_object_ref(webkit_web_context_get_default());
   }
   if (sandbox) webkit_web_context_set_sandbox_enabled(context, TRUE);
+  if (cache_model) webkit_web_context_set_cache_model(context, cache_model_named(cache_model));
 
   WebKitSettings* settings = webkit_settings_new();
   if (user_agent) webkit_settings_set_user_agent(settings, user_agent);

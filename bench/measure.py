@@ -105,10 +105,16 @@ PAGES = {
 
 
 class Site:
-    """The fixture site on loopback. Records when the page is first asked for and when it loaded."""
+    """The fixture site on loopback. Records when the page is first asked for and when it loaded.
 
-    def __init__(self, port):
+    A benchmark with pages of its own passes `handle_get(path, query)`, which answers with
+    (status, headers, body) or None for the pages above, and `handle_post(path, body)`, told of
+    every POST."""
+
+    def __init__(self, port, handle_get=None, handle_post=None):
         self.port = port
+        self.handle_get = handle_get
+        self.handle_post = handle_post
         self.lock = threading.Lock()
         self.reset()
 
@@ -130,20 +136,29 @@ class Site:
 
             def do_GET(self):
                 now = time.monotonic()
-                path = self.path.split("?", 1)[0].split("#", 1)[0]
+                path, _, query = self.path.split("#", 1)[0].partition("?")
                 if path == "/":
                     self.send_response(302)
                     self.send_header("Location", "/bench.html")
                     self.send_header("Content-Length", "0")
                     self.end_headers()
                     return
-                if path not in PAGES:
-                    self.send_error(404)
-                    return
                 if path == "/bench.html":
                     with site.lock:
                         if site.first_request is None:
                             site.first_request = now
+                if site.handle_get and (answer := site.handle_get(path, query)) is not None:
+                    status, headers, body = answer
+                    self.send_response(status)
+                    for name, value in headers.items():
+                        self.send_header(name, value)
+                    self.send_header("Content-Length", str(len(body)))
+                    self.end_headers()
+                    self.wfile.write(body)
+                    return
+                if path not in PAGES:
+                    self.send_error(404)
+                    return
                 content_type, text = PAGES[path]
                 body = text.encode()
                 self.send_response(200)
@@ -157,6 +172,8 @@ class Site:
                 now = time.monotonic()
                 length = int(self.headers.get("Content-Length") or 0)
                 body = self.rfile.read(length) if length else b""
+                if site.handle_post:
+                    site.handle_post(self.path, body)
                 if self.path == "/loaded":
                     with site.lock:
                         if site.loaded is None:
@@ -306,6 +323,28 @@ def tree_memory(root):
         "processes": processes,
         "by_label": by_label,
     }
+
+
+def tree_smaps(root):
+    """USS and Pss of the tree, summed over its processes from /proc/PID/smaps_rollup: quick enough
+    to sample a long run often. USS counts the pages only that process maps (private clean and
+    dirty, plus its swapped-out pages); Pss shares each page among the processes that map it."""
+    processes = []
+    for pid in process_tree(root):
+        fields = {}
+        try:
+            with open(f"/proc/{pid}/smaps_rollup") as f:
+                for line in f:
+                    name, _, rest = line.partition(":")
+                    if rest.strip().endswith("kB"):
+                        fields[name] = int(rest.split()[0]) * 1024
+        except OSError:
+            continue   # the process ended meanwhile, or maps nothing (a kernel thread)
+        uss = fields.get("Private_Clean", 0) + fields.get("Private_Dirty", 0) + fields.get("Swap", 0)
+        pss = fields.get("Pss", 0) + fields.get("SwapPss", 0)
+        processes.append({"pid": pid, "name": process_name(pid), "uss": uss, "pss": pss})
+    return {"uss": sum(p["uss"] for p in processes), "pss": sum(p["pss"] for p in processes),
+            "processes": processes}
 
 
 # --- one run ---------------------------------------------------------------------------------------

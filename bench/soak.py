@@ -1,0 +1,371 @@
+#!/usr/bin/env python3
+"""Memory of web view programs kept open on a busy feed, all at the same time.
+
+Each variant is a command that opens http://127.0.0.1:<port>/bench.html in a window; each runs on
+each feed, all side by side, each on a display, a D-Bus session bus and a home of its own (the
+program allows one instance per session bus). The site sends each one, by a redirect, to its feed:
+every 2 s five posts are added at the end (text in nested divs, then in turn an inline SVG, a PNG
+data URL drawn on a canvas, and an image at a URL of its own) and the page scrolls to the end.
+  removing: every 60 s all posts but the last 200 are removed, as a virtualised feed does;
+  keeping:  nothing is ever removed.
+Every minute (--interval) the USS and Pss of each process tree (the program and all its engine
+helpers) are sampled; at the end each variant's slope over the last half of the run (least
+squares) and its last figure are printed.
+
+Usage: soak.py [--minutes M] [--interval S] [--port P] [--feeds removing,keeping] [--media KINDS]
+               [--logs DIR] [--json FILE] LABEL=COMMAND ...
+In a COMMAND, {url} stands for the start address. --media picks what the posts carry besides text,
+cycling through the list: svg, data, url (all three by default) or none (text only).
+Run it under its own D-Bus session (dbus-run-session), as soak.sh does.
+"""
+
+import argparse
+import contextlib
+import json
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zlib
+from pathlib import Path
+from urllib.parse import parse_qs, quote
+
+from measure import Display, Site, make_home, mib, stop_tree, tree_smaps
+
+FEEDS = {"removing": 200, "keeping": 0}   # posts kept at each clean-up; 0 keeps all
+
+FEED_HTML = """<!doctype html>
+<html lang="en"><head><meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>Feed</title>
+<style>
+body { margin: 0; font: 15px/1.4 sans-serif; background: #f4f4f6; color: #222; }
+article { background: #fff; margin: 8px; padding: 10px 12px; border-radius: 8px; box-shadow: 0 1px 2px #0002; }
+.head { display: flex; gap: 8px; align-items: center; } .head .name { font-weight: bold; }
+.body p { margin: 4px 0; } .media img, .media svg { display: block; max-width: 100%; height: auto; }
+.foot span { margin-right: 12px; color: #666; font-size: 13px; }
+</style></head><body><main id="feed"></main>
+<script>
+const params = new URLSearchParams(location.search);
+const label = params.get('label');
+const keep = Number(params.get('keep'));
+const kinds = params.get('media').split(',').filter(k => k !== 'none');
+const asMarkup = params.get('build') === 'markup';
+const words = 'lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor incididunt ut labore'.split(' ');
+const feed = document.getElementById('feed');
+let added = 0;
+
+function element(tag, className, text) {
+  const e = document.createElement(tag);
+  if (className) e.className = className;
+  if (text !== undefined) e.textContent = text;
+  return e;
+}
+
+function svg(n) {
+  const ns = 'http://www.w3.org/2000/svg';
+  const s = document.createElementNS(ns, 'svg');
+  s.setAttribute('viewBox', '0 0 320 120');
+  s.setAttribute('width', '320');
+  s.setAttribute('height', '120');
+  for (let i = 0; i < 6; i++) {
+    const c = document.createElementNS(ns, 'circle');
+    c.setAttribute('cx', 30 + i * 50); c.setAttribute('cy', 60); c.setAttribute('r', 10 + (n + i) % 20);
+    c.setAttribute('fill', `hsl(${(n * 37 + i * 60) % 360} 70% 55%)`);
+    s.append(c);
+  }
+  const t = document.createElementNS(ns, 'text');
+  t.setAttribute('x', 10); t.setAttribute('y', 112); t.textContent = 'chart ' + n;
+  s.append(t);
+  return s;
+}
+
+function dataImage(n) {
+  const canvas = document.createElement('canvas');
+  canvas.width = 320; canvas.height = 240;
+  const g = canvas.getContext('2d');
+  g.fillStyle = `hsl(${n * 29 % 360} 60% 70%)`; g.fillRect(0, 0, 320, 240);
+  g.fillStyle = '#222'; g.font = '32px sans-serif'; g.fillText('photo ' + n, 20, 130);
+  const img = element('img');
+  img.width = 320; img.height = 240; img.alt = '';
+  img.src = canvas.toDataURL('image/png');
+  return img;
+}
+
+function urlImage(n) {
+  const img = element('img');
+  img.width = 320; img.height = 240; img.alt = '';
+  img.src = `/img/${encodeURIComponent(label)}/${n}.png`;
+  return img;
+}
+
+// The same post as markup: the page's script holds no object of its elements.
+function postMarkup() {
+  const n = ++added;
+  const text = i => Array.from({length: 40}, (_, k) => words[(n * 13 + i * 7 + k) % words.length]).join(' ');
+  let media = '';
+  if (kinds.length) {
+    const kind = kinds[n % kinds.length];
+    media = kind === 'url' ? `<div class="media"><img width="320" height="240" alt="" src="/img/${encodeURIComponent(label)}/${n}.png"></div>`
+          : `<div class="media"><svg viewBox="0 0 320 120" width="320" height="120"><circle cx="60" cy="60" r="${10 + n % 20}" fill="hsl(${n * 37 % 360} 70% 55%)"/><text x="10" y="112">chart ${n}</text></svg></div>`;
+  }
+  feed.insertAdjacentHTML('beforeend', `<article><div class="head"><span class="name">User ${n * 7919 % 1000}</span>`
+    + `<span class="time">${n} min ago</span></div><div class="body"><div><p>${text(0)}</p></div><div><p>${text(1)}</p></div></div>`
+    + `${media}<div class="foot"><span>${n % 97} likes</span><span>${n % 13} replies</span></div></article>`);
+}
+
+function post() {
+  if (asMarkup) return postMarkup();
+  const n = ++added;
+  const a = element('article');
+  const head = element('div', 'head');
+  head.append(element('span', 'name', 'User ' + (n * 7919 % 1000)), element('span', 'time', n + ' min ago'));
+  const body = element('div', 'body');
+  for (let i = 0; i < 2; i++) {
+    const wrap = element('div');
+    wrap.append(element('p', null, Array.from({length: 40}, (_, k) => words[(n * 13 + i * 7 + k) % words.length]).join(' ')));
+    body.append(wrap);
+  }
+  a.append(head, body);
+  if (kinds.length) {
+    const kind = kinds[n % kinds.length];
+    const media = element('div', 'media');
+    media.append(kind === 'svg' ? svg(n) : kind === 'data' ? dataImage(n) : urlImage(n));
+    a.append(media);
+  }
+  const foot = element('div', 'foot');
+  foot.append(element('span', null, n % 97 + ' likes'), element('span', null, n % 13 + ' replies'));
+  a.append(foot);
+  feed.append(a);
+}
+
+function report(path) {
+  fetch(path, {method: 'POST', keepalive: true,
+               body: JSON.stringify({label, added, inPage: feed.children.length})});
+}
+
+setInterval(() => {
+  for (let i = 0; i < 5; i++) post();
+  scrollTo(0, document.body.scrollHeight);
+}, 2000);
+if (keep) {
+  setInterval(() => {
+    if (feed.children.length <= keep) return;
+    if (asMarkup) {
+      // Removed without touching the removed posts from script either.
+      const range = document.createRange();
+      range.setStart(feed, 0);
+      range.setEnd(feed, feed.childNodes.length - keep);
+      range.deleteContents();
+    } else {
+      while (feed.children.length > keep) feed.firstElementChild.remove();
+    }
+  }, 60000);
+}
+setInterval(() => report('/stats'), 10000);
+addEventListener('load', () => report('/loaded'));
+</script></body></html>
+"""
+
+
+def png(width, height, seed):
+    """An RGB PNG of stripes in colours of its own, so that no two images are the same."""
+    rows = []
+    for y in range(height):
+        shade = (seed * 41 + y * 3) % 256
+        rows.append(b"\0" + bytes(((seed * 7) % 256, shade, (255 - shade))) * width)
+
+    def chunk(kind, data):
+        return (len(data).to_bytes(4, "big") + kind + data
+                + zlib.crc32(kind + data).to_bytes(4, "big"))
+
+    header = width.to_bytes(4, "big") + height.to_bytes(4, "big") + bytes((8, 2, 0, 0, 0))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(b"".join(rows), 6))
+            + chunk(b"IEND", b""))
+
+
+class Feeds:
+    """The site's side of the soak: which feed each new window is sent to, and what each page reports."""
+
+    def __init__(self, media, build):
+        self.media = media
+        self.build = build
+        self.lock = threading.Lock()
+        self.pending = None          # (label, posts kept) of the window being started
+        self.stats = {}
+        self.loaded = {}
+
+    def expect(self, label, keep):
+        with self.lock:
+            self.pending = (label, keep)
+            self.loaded[label] = threading.Event()
+
+    def get(self, path, query):
+        if path == "/bench.html":
+            with self.lock:
+                label, keep = self.pending
+            location = f"/feed.html?label={quote(label)}&keep={keep}&media={self.media}&build={self.build}"
+            return 302, {"Location": location, "Cache-Control": "no-store"}, b""
+        if path == "/feed.html":
+            return 200, {"Content-Type": "text/html; charset=utf-8", "Cache-Control": "no-store"}, FEED_HTML.encode()
+        if path.startswith("/img/"):
+            seed = int(path.rsplit("/", 1)[1].split(".")[0])
+            # Cacheable as a real site's pictures are: the engine may keep them in its caches.
+            return 200, {"Content-Type": "image/png", "Cache-Control": "max-age=86400"}, png(320, 240, seed)
+        return None
+
+    def post(self, path, body):
+        try:
+            report = json.loads(body or b"{}")
+        except ValueError:
+            return
+        label = report.get("label")
+        with self.lock:
+            self.stats[label] = report
+            if path == "/loaded" and label in self.loaded:
+                self.loaded[label].set()
+
+
+@contextlib.contextmanager
+def session_bus():
+    """A D-Bus session bus of its own, so that the program's single-instance check sees no other run."""
+    daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                              start_new_session=True)
+    try:
+        yield daemon.stdout.readline().strip()
+    finally:
+        daemon.terminate()
+        daemon.wait()
+
+
+def write_json(path, runs, summary=None):
+    Path(path).write_text(json.dumps(
+        {"runs": [{"label": r["label"], "samples": r["samples"]} for r in runs], "summary": summary}, indent=1))
+
+
+def slope(points):
+    """Least-squares slope of (minutes, MiB) points, in MiB per minute."""
+    if len(points) < 2:
+        return float("nan")
+    n = len(points)
+    mx = sum(x for x, _ in points) / n
+    my = sum(y for _, y in points) / n
+    sxx = sum((x - mx) ** 2 for x, _ in points)
+    return sum((x - mx) * (y - my) for x, y in points) / sxx if sxx else float("nan")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--minutes", type=float, default=20)
+    parser.add_argument("--interval", type=float, default=60, help="seconds between samples")
+    parser.add_argument("--port", type=int, default=28771)
+    parser.add_argument("--feeds", default="removing,keeping")
+    parser.add_argument("--media", default="svg,data,url")
+    parser.add_argument("--build", choices=("script", "markup"), default="script",
+                        help="posts made element by element from script (default), or inserted as markup,"
+                             " which leaves the script no object that holds them")
+    parser.add_argument("--timeout", type=float, default=90.0)
+    parser.add_argument("--logs", help="keep each variant's standard error in this folder")
+    parser.add_argument("--json", help="write all samples to this file")
+    parser.add_argument("variants", nargs="+", metavar="LABEL=COMMAND")
+    args = parser.parse_args()
+
+    feeds = args.feeds.split(",")
+    if unknown := [f for f in feeds if f not in FEEDS]:
+        parser.error(f"unknown feed {unknown[0]!r}; feeds: {', '.join(FEEDS)}")
+    url = f"http://127.0.0.1:{args.port}/bench.html"
+    runs = []
+    for spec in args.variants:
+        label, _, command = spec.partition("=")
+        if not command:
+            parser.error(f"variant {spec!r} is not LABEL=COMMAND")
+        for feed in feeds:
+            runs.append({"label": f"{label}/{feed}", "feed": feed,
+                         "command": [part.replace("{url}", url) for part in shlex.split(command)]})
+
+    scratch = Path(tempfile.mkdtemp(prefix="quenlo-soak-"))
+    logs = Path(args.logs) if args.logs else scratch
+    logs.mkdir(parents=True, exist_ok=True)
+    site_feeds = Feeds(args.media, args.build)
+    width = max(len(run["label"]) for run in runs)
+    try:
+        with contextlib.ExitStack() as stack, Site(args.port, site_feeds.get, site_feeds.post):
+            for run in runs:
+                display = stack.enter_context(Display())
+                bus = stack.enter_context(session_bus())
+                home = make_home(scratch)
+                env = dict(display.env, HOME=str(home), XDG_CONFIG_HOME=str(home / "config"),
+                           XDG_DATA_HOME=str(home / "data"), XDG_CACHE_HOME=str(home / "cache"),
+                           DBUS_SESSION_BUS_ADDRESS=bus)
+                site_feeds.expect(run["label"], FEEDS[run["feed"]])
+                run["log"] = logs / (run["label"].replace("/", "-") + ".log")
+                with open(run["log"], "wb") as log:
+                    run["process"] = subprocess.Popen(run["command"], env=env, stdin=subprocess.DEVNULL,
+                                                      stdout=log, stderr=log, start_new_session=True)
+                stack.callback(stop_tree, run["process"])
+                if not site_feeds.loaded[run["label"]].wait(args.timeout):
+                    raise RuntimeError(f"{run['label']}: no load report within {args.timeout} s;"
+                                       f" see {run['log']}")
+                run["start"] = time.monotonic()
+                run["samples"] = []
+            print(f"{len(runs)} windows side by side, {args.minutes:g} minutes, media {args.media}", flush=True)
+            print(f"{'minute':>6}  " + "  ".join(f"{r['label']:>{max(width, 22)}}" for r in runs), flush=True)
+            print(f"{'':>6}  " + "  ".join(f"{'USS / Pss MiB, posts':>{max(width, 22)}}" for _ in runs), flush=True)
+            began = time.monotonic()
+            step = 0
+            while True:
+                cells = []
+                for run in runs:
+                    if run["process"].poll() is not None:
+                        raise RuntimeError(f"{run['label']} ended early; see {run['log']}")
+                    memory = tree_smaps(run["process"].pid)
+                    stats = site_feeds.stats.get(run["label"], {})
+                    run["samples"].append({"minute": (time.monotonic() - run["start"]) / 60,
+                                           "uss": memory["uss"], "pss": memory["pss"],
+                                           "processes": memory["processes"],
+                                           "added": stats.get("added"), "in_page": stats.get("inPage")})
+                    cells.append(f"{mib(memory['uss']):6.1f} /{mib(memory['pss']):6.1f} "
+                                 f"{stats.get('added', 0):>5}/{stats.get('inPage', 0):<4}")
+                print(f"{step * args.interval / 60:6.1f}  " + "  ".join(f"{c:>{max(width, 22)}}" for c in cells),
+                      flush=True)
+                if args.json:   # after every sample: a long run stopped early still leaves its figures
+                    write_json(args.json, runs)
+                step += 1
+                if step * args.interval > args.minutes * 60 + 1e-6:
+                    break
+                time.sleep(max(0.0, began + step * args.interval - time.monotonic()))
+    finally:
+        if not args.logs:
+            for run in runs:
+                if "samples" not in run and run.get("log") and Path(run["log"]).exists():
+                    sys.stderr.write(Path(run["log"]).read_text(errors="replace")[-3000:])
+            shutil.rmtree(scratch, ignore_errors=True)
+
+    half = args.minutes / 2
+    print(f"\nUSS of each tree (Pss in brackets), MiB; slope over minutes {half:g}-{args.minutes:g}:")
+    summary = {}
+    for run in runs:
+        samples = run["samples"]
+        last = [s for s in samples if s["minute"] >= half - 0.05]
+        uss_slope = slope([(s["minute"], mib(s["uss"])) for s in last])
+        pss_slope = slope([(s["minute"], mib(s["pss"])) for s in last])
+        first, end = samples[0], samples[-1]
+        web = [p for p in end["processes"] if p["name"].startswith("WebKitWebProces")]
+        summary[run["label"]] = {"start_uss": first["uss"], "end_uss": end["uss"], "start_pss": first["pss"],
+                                 "end_pss": end["pss"], "slope_uss": uss_slope, "slope_pss": pss_slope}
+        print(f"  {run['label']:<{width}}  start {mib(first['uss']):6.1f} ({mib(first['pss']):6.1f})"
+              f"  end {mib(end['uss']):6.1f} ({mib(end['pss']):6.1f})"
+              f"  slope {uss_slope:+6.2f} ({pss_slope:+6.2f}) MiB/min"
+              f"  web process at the end {mib(sum(p['pss'] for p in web)):6.1f} Pss"
+              f"  posts {end['added']} added, {end['in_page']} in page", flush=True)
+    if args.json:
+        write_json(args.json, runs, summary)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
