@@ -10,7 +10,9 @@ data URL drawn on a canvas, and an image at a URL of its own) and the page scrol
   keeping:  nothing is ever removed.
 Every minute (--interval) the USS and Pss of each process tree (the program and all its engine
 helpers) are sampled; at the end each variant's slope over the last half of the run (least
-squares) and its last figure are printed.
+squares) and its last figure are printed. The slope is the USS's: Pss shares each library page
+among every process on the machine that maps it, so it moves when other engine processes start or
+end (the other windows of the run among them).
 
 Usage: soak.py [--minutes M] [--interval S] [--port P] [--feeds removing,keeping] [--media KINDS]
                [--logs DIR] [--json FILE] LABEL=COMMAND ...
@@ -347,20 +349,19 @@ def main():
             shutil.rmtree(scratch, ignore_errors=True)
 
     half = args.minutes / 2
-    print(f"\nUSS of each tree (Pss in brackets), MiB; slope over minutes {half:g}-{args.minutes:g}:")
+    print(f"\nUSS of each tree (Pss in brackets), MiB; slope of the USS over minutes {half:g}-{args.minutes:g}:")
     summary = {}
     for run in runs:
         samples = run["samples"]
         last = [s for s in samples if s["minute"] >= half - 0.05]
         uss_slope = slope([(s["minute"], mib(s["uss"])) for s in last])
-        pss_slope = slope([(s["minute"], mib(s["pss"])) for s in last])
         first, end = samples[0], samples[-1]
         web = [p for p in end["processes"] if p["name"].startswith("WebKitWebProces")]
         summary[run["label"]] = {"start_uss": first["uss"], "end_uss": end["uss"], "start_pss": first["pss"],
-                                 "end_pss": end["pss"], "slope_uss": uss_slope, "slope_pss": pss_slope}
+                                 "end_pss": end["pss"], "slope_uss": uss_slope}
         print(f"  {run['label']:<{width}}  start {mib(first['uss']):6.1f} ({mib(first['pss']):6.1f})"
               f"  end {mib(end['uss']):6.1f} ({mib(end['pss']):6.1f})"
-              f"  slope {uss_slope:+6.2f} ({pss_slope:+6.2f}) MiB/min"
+              f"  slope {uss_slope:+6.2f} MiB/min"
               f"  web process at the end {mib(sum(p['pss'] for p in web)):6.1f} Pss"
               f"  posts {end['added']} added, {end['in_page']} in page", flush=True)
     if args.json:
