@@ -64,6 +64,19 @@ TEST_F(PartialDownloadsTest, AStartRemovesWhatADeadRunLeftAndNothingElse) {
   EXPECT_FALSE(fs::exists(list())) << "an empty list is no file";
 }
 
+TEST_F(PartialDownloadsTest, RemovingTakesBackOneListingOnly) {
+  const auto old = now - 5min;
+  {
+    pelto::PartialDownloads run(list());
+    const auto partial = file("clip.mp4.part", old);
+    run.add(partial);  // a download's
+    run.add(partial);  // another download that then found the name taken
+    run.remove(partial);
+  }  // killed here
+  pelto::PartialDownloads next(list());
+  EXPECT_EQ(next.remove_left_behind(now), std::vector<fs::path>{folder() / "clip.mp4.part"});
+}
+
 TEST_F(PartialDownloadsTest, AListThatNamesOtherFilesIsNotObeyed) {
   const auto old = now - 5min;
   const fs::path precious = file("thesis.odt", old);

@@ -39,9 +39,10 @@ void PartialDownloads::add(const fs::path& partial) {
 }
 
 void PartialDownloads::remove(const fs::path& partial) {
-  const auto before = partials_.size();
-  std::erase(partials_, partial);
-  if (partials_.size() != before) save();
+  const auto listed = std::find(partials_.begin(), partials_.end(), partial);
+  if (listed == partials_.end()) return;
+  partials_.erase(listed);
+  save();
 }
 
 std::vector<fs::path> PartialDownloads::remove_left_behind(fs::file_time_type now) {

@@ -18,6 +18,9 @@ class PartialDownloads {
  public:
   explicit PartialDownloads(std::filesystem::path list);
 
+  // A partial file is listed before it is made, so that a run killed right after leaves none
+  // unlisted; `remove` takes one listing back (another download may have listed the same name
+  // while this one found it taken).
   void add(const std::filesystem::path& partial);
   void remove(const std::filesystem::path& partial);
 

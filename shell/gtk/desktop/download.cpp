@@ -25,9 +25,10 @@ std::string folder_problem(const GError* error) {
 }
 
 // Creates an empty partial file under the first name that is free both finished and partial, so
-// that no other download takes it meanwhile. Returns the name, or empty with the reason in
-// `problem` when none could be made.
-std::string reserve_name(const std::string& folder, const std::string& name, std::string& problem) {
+// that no other download takes it meanwhile, and lists it in `partials` before it exists. Returns
+// the name, or empty with the reason in `problem` when none could be made.
+std::string reserve_name(const std::string& folder, const std::string& name, PartialDownloads& partials,
+                         std::string& problem) {
   if (g_mkdir_with_parents(folder.c_str(), 0755) != 0) {
     GErrorOut error;
     g_set_error_literal(error.out(), G_IO_ERROR, g_io_error_from_errno(errno), g_strerror(errno));
@@ -42,9 +43,11 @@ std::string reserve_name(const std::string& folder, const std::string& name, std
     if (exists(path.get())) continue;
     auto file = GObjectPtr<GFile>::adopt(g_file_new_for_path(partial.c_str()));
     GErrorOut error;
+    partials.add(partial);
     auto stream = GObjectPtr<GFileOutputStream>::adopt(
         g_file_create(file.get(), G_FILE_CREATE_PRIVATE, nullptr, error.out()));
     if (stream) return candidate;
+    partials.remove(partial);
     // Taken meanwhile: the next number. Anything else is the folder's: no number helps.
     if (!g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_EXISTS)) {
       problem = folder_problem(error.get());
@@ -118,7 +121,7 @@ bool Download::choose_destination(const char* suggested) {
   name_ = safe_download_name(suggested ? suggested : "");
   text_ = name_;
   std::string problem;
-  const std::string reserved = reserve_name(folder_, name_, problem);
+  const std::string reserved = reserve_name(folder_, name_, partials_, problem);
   if (reserved.empty()) {
     ended(DownloadEnd::not_written, name_, problem);
     webkit_download_cancel(download_.get());
@@ -126,7 +129,6 @@ bool Download::choose_destination(const char* suggested) {
   }
   GCharPtr path(g_build_filename(folder_.c_str(), reserved.c_str(), nullptr));
   partial_ = std::string(path.get()) + std::string(kPartialSuffix);
-  partials_.add(partial_);
   GCharPtr uri(g_filename_to_uri(partial_.c_str(), nullptr, nullptr));
   webkit_download_set_allow_overwrite(download_.get(), TRUE);
   webkit_download_set_destination(download_.get(), uri.get());
