@@ -17,8 +17,9 @@ struct PermissionName {
   const char* setting;
 };
 
-// Translators: {site} is the asking site's host name, such as “example.com”.
 constexpr std::array<PermissionName, 6> names{{
+    // Translators: {site} here and in the questions below is the asking site's host name, such as
+    // “example.com”.
     {SitePermission::notifications, "notifications", N_("Allow “{site}” to show notifications?"),
      N_("Show notifications")},
     {SitePermission::location, "location", N_("Allow “{site}” to know your location?"), N_("Know your location")},
