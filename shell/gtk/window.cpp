@@ -70,10 +70,7 @@ Window::Window(WindowHost host, const WindowDescription& d, std::vector<std::str
   if (d.center) gtk_window_set_position(w, GTK_WIN_POS_CENTER);
   if (d.x && d.y) gtk_window_move(w, logical(*d.x), logical(*d.y));
   if (d.maximized) maximize();
-  if (d.fullscreen) {
-    shown_fullscreen_ = true;
-    gtk_window_fullscreen(w);
-  }
+  if (d.fullscreen) gtk_window_fullscreen(w);
 
   gtk_container_add(GTK_CONTAINER(window_), view_->widget());
   if (!d.transparent) {
@@ -217,7 +214,6 @@ void Window::paint_background_for_theme() {
 }
 
 void Window::on_state_changed(unsigned state) {
-  const bool was_fullscreen = state_ & GDK_WINDOW_STATE_FULLSCREEN;
   const bool was_maximized = state_ & GDK_WINDOW_STATE_MAXIMIZED;
   state_ = state;
   int width = 0;
@@ -227,20 +223,10 @@ void Window::on_state_changed(unsigned state) {
   const auto maximized_step = size_limits_.maximized_changed(state & GDK_WINDOW_STATE_MAXIMIZED, width, height);
   if (fullscreen_step) carry_out(*fullscreen_step);
   if (maximized_step) carry_out(*maximized_step);
-  if (was_fullscreen && !(state & GDK_WINDOW_STATE_FULLSCREEN)) left_fullscreen();
   if (maximized_step) dispatch(window_event::Maximized{!was_maximized});
   // The resize that goes with it may already have been reported while the old state still held:
   // report the size again under the new state.
   if (fullscreen_step) dispatch(window_event::Resized{inner_size()});
-}
-
-// A window that was full screen from its first showing has no size of its own to return to: the
-// window manager would pick one. It gets the size its description gives, centred.
-void Window::left_fullscreen() {
-  if (!shown_fullscreen_) return;
-  shown_fullscreen_ = false;
-  gtk_window_resize(GTK_WINDOW(window_), logical(description_.width), logical(description_.height));
-  center();
 }
 
 void Window::report_geometry() {
@@ -292,7 +278,6 @@ void Window::set_resizable(bool resizable) { gtk_window_set_resizable(GTK_WINDOW
 void Window::set_always_on_top(bool always_on_top) { gtk_window_set_keep_above(GTK_WINDOW(window_), always_on_top); }
 
 void Window::set_fullscreen(bool fullscreen) {
-  if (!gtk_widget_get_mapped(window_)) shown_fullscreen_ = fullscreen;
   carry_out(size_limits_.request_fullscreen(fullscreen));
   if (fullscreen) {
     gtk_window_fullscreen(GTK_WINDOW(window_));

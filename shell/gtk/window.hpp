@@ -113,7 +113,6 @@ class Window {
   void apply_size_limits();
   void carry_out(SizeLimitGate::Step step);
   void on_state_changed(unsigned state);
-  void left_fullscreen();
   void report_geometry();
   void connect_signals();
   // What the view's keys ask of the window.
@@ -135,7 +134,6 @@ class Window {
   unsigned limits_fallback_ = 0;  // timer of SizeLimitGate's fallback
   bool focused_ = false;
   unsigned state_ = 0;
-  bool shown_fullscreen_ = false;  // full screen from the first showing, and never left since
 };
 
 }  // namespace pelto
