@@ -22,4 +22,12 @@ std::string url_origin(std::string_view url) {
   return origin;
 }
 
+std::string url_scheme(std::string_view url) {
+  const auto colon = url.find(':');
+  if (colon == std::string_view::npos || !ascii::is_url_scheme(url.substr(0, colon))) return {};
+  std::string scheme;
+  for (char c : url.substr(0, colon)) scheme += ascii::to_lower(c);
+  return scheme;
+}
+
 }  // namespace pelto

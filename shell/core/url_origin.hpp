@@ -10,4 +10,7 @@ namespace pelto {
 // authority part (for example "mailto:" URLs or relative addresses).
 std::string url_origin(std::string_view url);
 
+// The scheme of an absolute URL in lower case; "" when there is none.
+std::string url_scheme(std::string_view url);
+
 }  // namespace pelto

@@ -1,6 +1,5 @@
 #include "core/view/origin_bar.hpp"
 
-#include "core/ascii.hpp"
 #include "core/host_display.hpp"
 #include "core/scheme_names.hpp"
 #include "core/url_origin.hpp"
@@ -31,14 +30,6 @@ std::optional<Origin> split_origin(std::string_view url) {
   return parts;
 }
 
-std::string scheme_of(std::string_view url) {
-  const auto colon = url.find(':');
-  if (colon == std::string_view::npos || !ascii::is_url_scheme(url.substr(0, colon))) return {};
-  std::string scheme;
-  for (char c : url.substr(0, colon)) scheme += ascii::to_lower(c);
-  return scheme;
-}
-
 bool is_web(std::string_view scheme) { return scheme == "http" || scheme == "https"; }
 
 bool same_site(const Origin& page, const Origin& site, const BaseDomainOf& base_domain) {
@@ -62,11 +53,11 @@ ForeignOrigin named(const Origin& page, const BaseDomainOf& base_domain) {
 
 std::optional<ForeignOrigin> foreign_origin(std::string_view page, std::string_view site, std::string_view local_scheme,
                                             const BaseDomainOf& base_domain) {
-  std::string scheme = scheme_of(page);
+  std::string scheme = url_scheme(page);
   // A blob's origin is that of the page that made it.
   if (scheme == "blob") {
     page.remove_prefix(scheme.size() + 1);
-    scheme = scheme_of(page);
+    scheme = url_scheme(page);
     if (scheme.empty()) return ForeignOrigin{.domain = "blob:", .origin = "blob:"};
   }
   if (scheme.empty() || scheme == "about") return std::nullopt;
