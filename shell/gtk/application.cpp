@@ -198,8 +198,17 @@ std::vector<std::string_view> App::service_scripts() const {
 }
 
 Window& App::adopt_window(std::unique_ptr<Window> window) {
+  check_spelling_once_typed_in(window->web_view());
   windows_.push_back(std::move(window));
   return *windows_.back();
+}
+
+void App::check_spelling_once_typed_in(WebKitWebView* view) {
+  g_signal_connect(view, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) {
+                     static_cast<App*>(data)->web_context_->start_spell_checking();
+                     return FALSE;
+                   }),
+                   this);
 }
 
 Window* App::window(std::string_view label) const {

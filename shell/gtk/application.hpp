@@ -90,6 +90,7 @@ class App {
  private:
   friend class Builder;
   void window_destroyed(Window* window);
+  void check_spelling_once_typed_in(WebKitWebView* view);
   void exit();
 
   Context context_;

@@ -4,8 +4,10 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <utility>
 
 #include "core/spelling_languages.hpp"
+#include "gtk/worker.hpp"
 
 namespace pelto {
 namespace {
@@ -44,18 +46,33 @@ WebContext::WebContext(const AppFolders& folders, const SchemeRegistration& regi
   webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
   webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
 
+  register_schemes(context_.get());
+}
+
+void WebContext::start_spell_checking() {
+  if (spell_checking_started_) return;
+  spell_checking_started_ = true;
   // Text fields are spell-checked in the user's languages, where a dictionary is installed; a
-  // locale without a language (C.UTF-8) gets an installed dictionary, English first.
+  // locale without a language (C.UTF-8) gets an installed dictionary, English first. Listing the
+  // dictionaries loads every checker library, so it runs on a worker.
   std::vector<std::string> names;
   for (const gchar* const* name = g_get_language_names(); *name; ++name) names.emplace_back(*name);
-  std::vector<const gchar*> languages;
-  const auto wanted = spelling_languages(names, installed_dictionaries);
-  for (const auto& language : wanted) languages.push_back(language.c_str());
-  languages.push_back(nullptr);
-  webkit_web_context_set_spell_checking_enabled(context_.get(), TRUE);
-  if (!wanted.empty()) webkit_web_context_set_spell_checking_languages(context_.get(), languages.data());
-
-  register_schemes(context_.get());
+  run_on_worker([context = context_, names = std::move(names)]() mutable {
+    auto wanted = std::make_unique<std::vector<std::string>>(spelling_languages(names, installed_dictionaries));
+    using Job = std::pair<GObjectPtr<WebKitWebContext>, std::unique_ptr<std::vector<std::string>>>;
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_LOW,
+        [](gpointer data) {
+          const auto& [engine, tags] = *static_cast<Job*>(data);
+          std::vector<const gchar*> languages;
+          for (const auto& language : *tags) languages.push_back(language.c_str());
+          languages.push_back(nullptr);
+          webkit_web_context_set_spell_checking_enabled(engine.get(), TRUE);
+          if (!tags->empty()) webkit_web_context_set_spell_checking_languages(engine.get(), languages.data());
+          return G_SOURCE_REMOVE;
+        },
+        new Job(std::move(context), std::move(wanted)), [](gpointer data) { delete static_cast<Job*>(data); });
+  });
 }
 
 }  // namespace pelto

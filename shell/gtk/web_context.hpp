@@ -22,8 +22,14 @@ class WebContext {
 
   WebKitWebContext* get() const { return context_.get(); }
 
+  // Turns spell checking on in the user's languages; later calls do nothing. A dictionary takes
+  // as long to load as the page and several MB to hold, so the application asks for it once the
+  // user types, not at start.
+  void start_spell_checking();
+
  private:
   GObjectPtr<WebKitWebContext> context_;
+  bool spell_checking_started_ = false;
 };
 
 }  // namespace pelto
