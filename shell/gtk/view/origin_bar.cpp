@@ -9,6 +9,7 @@
 #include "core/url_scope.hpp"
 #include "core/view/origin_bar.hpp"
 #include "gtk/desktop/desktop_launch.hpp"
+#include "gtk/program_name.hpp"
 
 namespace pelto {
 namespace {
@@ -23,12 +24,6 @@ std::string base_domain(std::string_view host) {
   if (!domain) return {};
   GCharPtr ascii(g_hostname_to_ascii(domain));
   return ascii ? ascii.get() : "";
-}
-
-// The words name the program as it named itself at start, from its configured product name.
-const char* program_name() {
-  const char* name = g_get_application_name();
-  return name ? name : "";
 }
 
 GtkWidget* text_label() {

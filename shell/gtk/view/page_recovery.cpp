@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/filled_text.hpp"
+#include "gtk/program_name.hpp"
 
 namespace pelto {
 namespace {
@@ -66,12 +67,6 @@ const char* process_end_reason(WebKitWebProcessTerminationReason reason) {
     default:
       return _("it crashed");
   }
-}
-
-// The words name the program as it named itself at start, from its configured product name.
-std::string_view program_name() {
-  const char* name = g_get_application_name();
-  return name ? name : "";
 }
 
 std::string current_uri(WebKitWebView* view) {
