@@ -27,6 +27,26 @@ std::vector<std::string> installed_dictionaries() {
   return tags;
 }
 
+// On a busy feed kept open all day the page process grows with what the page let go: removed
+// elements live until a full garbage collection, which a small script heap seldom asks for, and
+// their pictures stay decoded as long as they live. Only the engine's strict memory release frees
+// them (it drops decoded pictures, compiled script and the back-forward cache, and collects
+// garbage); it acts when a check finds the process above half the limit, and the default limit is
+// the machine's memory up to 3 GB: in practice, never. At 300 MB it acts once the page process
+// passes 150 MB, and at the engine's own pace (a check every 30 s): measured on the feed, the
+// process levels off there, and its milder release of caches alone, or the allocator's settings,
+// do not stop the growth.
+constexpr unsigned kPageProcessMemoryLimitMB = 300;
+
+using MemoryPressureSettingsPtr =
+    std::unique_ptr<WebKitMemoryPressureSettings, GDeleter<webkit_memory_pressure_settings_free>>;
+
+MemoryPressureSettingsPtr page_process_memory_settings() {
+  MemoryPressureSettingsPtr settings(webkit_memory_pressure_settings_new());
+  webkit_memory_pressure_settings_set_memory_limit(settings.get(), kPageProcessMemoryLimitMB);
+  return settings;
+}
+
 }  // namespace
 
 WebContext::WebContext(const AppFolders& folders, const SchemeRegistration& register_schemes) {
@@ -39,7 +59,10 @@ WebContext::WebContext(const AppFolders& folders, const SchemeRegistration& regi
   const std::string cookies = (folders.data / "cookies.sqlite").string();
   webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager.get()),
                                                cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  context_ = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+  const auto memory = page_process_memory_settings();
+  context_ = GObjectPtr<WebKitWebContext>::adopt(
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(),
+                                      "memory-pressure-settings", memory.get(), nullptr)));
 
   // Pages of the remote site run in the engine's bubblewrap sandbox: a compromised page process
   // cannot reach the user's files. Must be set before the first web process starts.
