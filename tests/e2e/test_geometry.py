@@ -333,7 +333,7 @@ class LargeScreen(GeometryTest):
     def test_a_maximized_window_fills_the_screen_and_comes_back_maximized(self):
         first = self.launch()
         window = first.wait_window()
-        self.settled(first, window)
+        normal = self.settled(first, window)
         self.display.x("wmctrl", "-i", "-r", window, "-b", "add,maximized_vert,maximized_horz")
         wait_for(lambda: "MAXIMIZED_HORZ" in state_atoms(self.display, window), what="the window to maximize")
         # No maximum size holds a maximized window back from the screen's edges.
@@ -348,6 +348,11 @@ class LargeScreen(GeometryTest):
         geometry = WindowGeometry.wait(self.display, window, lambda g: g.frame_size == self.screen(),
                                        what="the window to fill the screen again")
         self.assertEqual((geometry.width, geometry.height), (maximized.width, maximized.height))
+        # The size to come back to is the one from before the maximize, on either start.
+        self.assertEqual(saved(second)["window_size"], {"width": normal.width, "height": normal.height})
+        self.display.x("wmctrl", "-i", "-r", window, "-b", "remove,maximized_vert,maximized_horz")
+        WindowGeometry.wait(self.display, window, lambda g: (g.width, g.height) == (normal.width, normal.height),
+                            what="the window back at its size from before the maximize")
 
 
 class Restoring(GeometryTest):

@@ -216,6 +216,7 @@ TEST(GeometryEvents, ResizeRecordsTheSizeUnlessADimensionIsZero) {
             (json{{"height", 1}, {"width", 4294967295u}}));
   EXPECT_FALSE(quenlo::window_size_entry(PhysicalSize{0, 628}).has_value());
   EXPECT_FALSE(quenlo::window_size_entry(PhysicalSize{412, 0}).has_value());
+  EXPECT_FALSE(quenlo::window_size_entry(PhysicalSize{1920, 1048}, true).has_value());
 
   EXPECT_EQ(pelto::to_store_text(quenlo::window_fullscreen_entry(true)), "{\n  \"fullscreen\": true\n}");
   EXPECT_EQ(quenlo::window_fullscreen_entry(false), (json{{"fullscreen", false}}));

@@ -82,8 +82,8 @@ bool title_bar_reachable(PhysicalPosition top_left, std::uint32_t window_width,
   });
 }
 
-std::optional<nlohmann::json> window_size_entry(PhysicalSize size) {
-  if (size.width == 0 || size.height == 0) return std::nullopt;
+std::optional<nlohmann::json> window_size_entry(PhysicalSize size, bool maximized) {
+  if (size.width == 0 || size.height == 0 || maximized) return std::nullopt;
   return nlohmann::json{{"height", size.height}, {"width", size.width}};
 }
 
@@ -96,8 +96,8 @@ std::optional<nlohmann::json> window_position_entry(PhysicalPosition position) {
 
 nlohmann::json window_maximized_entry(bool maximized) { return nlohmann::json{{"maximized", maximized}}; }
 
-void record_resize(pelto::StateStore& store, PhysicalSize size, bool fullscreen) {
-  if (auto entry = window_size_entry(size)) store.set(kWindowSizeKey, std::move(*entry));
+void record_resize(pelto::StateStore& store, PhysicalSize size, bool fullscreen, bool maximized) {
+  if (auto entry = window_size_entry(size, maximized)) store.set(kWindowSizeKey, std::move(*entry));
   store.set(kWindowFullscreenKey, window_fullscreen_entry(fullscreen));
 }
 

@@ -83,8 +83,9 @@ bool title_bar_reachable(PhysicalPosition top_left, std::uint32_t window_width,
                          std::span<const PhysicalRect> work_areas);
 
 // What a resize records: {"height": H, "width": W} as unsigned integers, or nullopt when
-// either dimension is 0 (a minimized or not yet mapped window).
-std::optional<nlohmann::json> window_size_entry(PhysicalSize size);
+// either dimension is 0 (a minimized or not yet mapped window) or the window is maximized: the
+// recorded size stays the one to come back to when it is unmaximized, also after a restart.
+std::optional<nlohmann::json> window_size_entry(PhysicalSize size, bool maximized = false);
 // What a resize records about full screen, in every case: {"fullscreen": b}.
 nlohmann::json window_fullscreen_entry(bool fullscreen);
 // What a move records: {"x": X, "y": Y}, only when both are at least 1. Positions at or left of
@@ -93,9 +94,9 @@ std::optional<nlohmann::json> window_position_entry(PhysicalPosition position);
 // What a change of maximized records: {"maximized": b}.
 nlohmann::json window_maximized_entry(bool maximized);
 
-// What one resize records: the size (unless a dimension is 0) and, in every case, the
-// full-screen state.
-void record_resize(pelto::StateStore& store, PhysicalSize size, bool fullscreen);
+// What one resize records: the size (unless a dimension is 0 or the window is maximized) and, in
+// every case, the full-screen state.
+void record_resize(pelto::StateStore& store, PhysicalSize size, bool fullscreen, bool maximized);
 // What one move records: the position, when both coordinates are at least 1.
 void record_move(pelto::StateStore& store, PhysicalPosition position);
 // What maximizing or unmaximizing records.

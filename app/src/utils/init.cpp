@@ -60,7 +60,7 @@ void record_geometry(pelto::Window& window, std::shared_ptr<pelto::StateStore> s
     // A video's or element's full screen is the page's: the window keeps the state from before.
     if (window.page_holds_fullscreen()) return;
     if (const auto* resized = std::get_if<pelto::window_event::Resized>(&event))
-      record_resize(*store, resized->size, window.is_fullscreen());
+      record_resize(*store, resized->size, window.is_fullscreen(), window.is_maximized());
     else if (const auto* maximized = std::get_if<pelto::window_event::Maximized>(&event))
       record_maximized(*store, maximized->maximized);
     // A Wayland client is never told where its window is: a position the file holds stays there,
