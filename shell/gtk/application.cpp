@@ -82,8 +82,9 @@ Builder& Builder::setup(SetupHook hook) {
 }
 
 void Builder::run(Context context) {
-  // Only X11 lets a program place its own window, which restoring the saved position needs.
-  gdk_set_allowed_backends("x11,*");
+  // A Wayland session gets a Wayland window: there no other program can read the keys typed into it,
+  // and it is sharp at every scale. X11 where the session is X11.
+  gdk_set_allowed_backends("wayland,x11");
   // The desktop file's id names the window (Wayland's app id, the instance part of X11's class),
   // so that docks, the top bar and notifications match the window to its menu entry and icon.
   g_set_prgname(context.config.identifier.c_str());
@@ -103,8 +104,8 @@ void Builder::run(Context context) {
     // Lives until the process ends; the loop below never hands control back.
     app = new App(std::move(context), std::move(services_));
     app->instance_ = std::move(instance);
-    app->instance_->on_handed_over([app] {
-      if (!app->windows().empty()) app->windows().front()->bring_forward();
+    app->instance_->on_handed_over([app](const std::string& activation_token) {
+      if (!app->windows().empty()) app->windows().front()->bring_forward(activation_token);
     });
     set_default_window_icons(app->context());
     if (menu_) app->set_menu(menu_(*app));

@@ -4,9 +4,13 @@
 #include <webkit2/webkit2.h>
 
 #include <cmath>
+#include <utility>
 
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
+#endif
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
 #endif
 
 #include "gtk/glib_ptr.hpp"
@@ -86,13 +90,17 @@ Window::Window(WindowHost host, const WindowDescription& d, std::vector<std::str
                      this);
   }
   connect_signals();
+  watch_for_placement();
 
   view_->load(d.url);
   if (d.visible) show();
 }
 
 Window::~Window() {
-  if (limits_fallback_) g_source_remove(limits_fallback_);
+  for (const unsigned source : {limits_fallback_, geometry_report_, delayed_fullscreen_})
+    if (source) g_source_remove(source);
+  for (const unsigned long handler : {first_paint_, refill_paint_})
+    if (handler && window_) g_signal_handler_disconnect(gtk_widget_get_frame_clock(window_), handler);
   g_signal_handlers_disconnect_by_data(view_->get(), this);
   g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), this);
   if (window_) {
@@ -150,7 +158,7 @@ void Window::connect_signals() {
   // Before GTK's own handler: it returns TRUE, which would stop a handler connected after it.
   g_signal_connect(window_, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEvent* event, Window* self) {
                      self->carry_out(self->size_limits_.size_reported(event->configure.width, event->configure.height));
-                     self->report_geometry();
+                     self->report_geometry_soon();
                      return FALSE;
                    }),
                    this);
@@ -174,7 +182,7 @@ void Window::connect_signals() {
                    this);
   g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(+[](GObject*, GParamSpec*, Window* self) {
                      self->dispatch(window_event::ScaleFactorChanged{self->scale_factor()});
-                     self->report_geometry();
+                     self->report_geometry_soon();
                    }),
                    this);
   // The engine makes the window full screen for the page, and back; the page's full screen is
@@ -223,14 +231,87 @@ void Window::on_state_changed(unsigned state) {
   const auto maximized_step = size_limits_.maximized_changed(state & GDK_WINDOW_STATE_MAXIMIZED, width, height);
   if (fullscreen_step) carry_out(*fullscreen_step);
   if (maximized_step) carry_out(*maximized_step);
+  if (maximized_step && !was_maximized) refill_work_area();
+  if (was_maximized && !(state & GDK_WINDOW_STATE_MAXIMIZED)) left_maximized();
   if (maximized_step) dispatch(window_event::Maximized{!was_maximized});
   // The resize that goes with it may already have been reported while the old state still held:
   // report the size again under the new state.
   if (fullscreen_step) dispatch(window_event::Resized{inner_size()});
 }
 
+// A Wayland compositor maximizes a window within the maximum size it last had, and the limit
+// lifted for the maximize only reaches it with the next picture: maximized before that, the window
+// stops short of the work area's edges, and the compositor does not look at it again. Once that
+// picture is out, a window still short of the edges is maximized once more, then within no limit.
+void Window::refill_work_area() {
+  if (can_be_placed() || refill_paint_) return;
+  if (std::exchange(refilled_, false)) return;  // the state change of the second maximize
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(window_);
+  if (!clock) return;
+  refill_paint_ = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* painted, Window* self) {
+                                     g_signal_handler_disconnect(painted, std::exchange(self->refill_paint_, 0));
+                                     GdkWindow* surface = gtk_widget_get_window(self->window_);
+                                     if (!self->is_maximized() || !surface) return;
+                                     GdkRectangle area;
+                                     gdk_monitor_get_workarea(gdk_display_get_monitor_at_window(
+                                                                  gdk_window_get_display(surface), surface),
+                                                              &area);
+                                     int width = 0;
+                                     int height = 0;
+                                     gtk_window_get_size(GTK_WINDOW(self->window_), &width, &height);
+                                     if (width >= area.width) return;
+                                     self->refilled_ = true;
+                                     gtk_window_unmaximize(GTK_WINDOW(self->window_));
+                                     gtk_window_maximize(GTK_WINDOW(self->window_));
+                                   }),
+                                   this);
+  gtk_widget_queue_draw(window_);
+}
+
+// A maximize or full screen comes as a new size and a new state, in either order: reported once
+// both are in, a size is never taken for the state it left.
+// A Wayland compositor places a window once it shows the first picture of it, which the window
+// knows when the compositor lets it draw its second. Full screen asked before that would leave the
+// window no place to return to: it waits, and is carried out then.
+void Window::watch_for_placement() {
+  if (can_be_placed()) return;
+  gtk_widget_realize(window_);
+  first_paint_ = g_signal_connect(gtk_widget_get_frame_clock(window_), "after-paint",
+                                  G_CALLBACK(+[](GdkFrameClock* clock, Window* self) {
+                                    if (++self->paints_before_placement_ < 2) return gtk_widget_queue_draw(self->window_);
+                                    g_signal_handler_disconnect(clock, std::exchange(self->first_paint_, 0));
+                                    self->delayed_fullscreen_ = g_idle_add(+[](gpointer data) -> gboolean {
+                                      auto* window = static_cast<Window*>(data);
+                                      window->delayed_fullscreen_ = 0;
+                                      window->placed_ = true;
+                                      if (window->fullscreen_when_placed_) window->set_fullscreen(true);
+                                      return G_SOURCE_REMOVE;
+                                    }, self);
+                                  }),
+                                  this);
+}
+
+// A window maximized from its first showing has no size of its own that a Wayland compositor or GTK
+// would return to: it would stay as large. It gets the size it was given before it was shown.
+void Window::left_maximized() {
+  const auto size = std::exchange(size_before_showing_, std::nullopt);
+  if (size && !can_be_placed()) gtk_window_resize(GTK_WINDOW(window_), size->first, size->second);
+}
+
+void Window::report_geometry_soon() {
+  if (geometry_report_) return;
+  geometry_report_ = g_idle_add(+[](gpointer data) -> gboolean {
+    auto* self = static_cast<Window*>(data);
+    self->geometry_report_ = 0;
+    self->report_geometry();
+    return G_SOURCE_REMOVE;
+  }, this);
+}
+
 void Window::report_geometry() {
   if (!window_) return;
+  // Shown at a size of its own, the window returns to that one.
+  if (gtk_widget_get_mapped(window_) && !is_maximized()) size_before_showing_.reset();
   const PhysicalSize size = inner_size();
   const PhysicalPosition position = outer_position();
   const bool first = !have_geometry_;
@@ -253,8 +334,17 @@ void Window::show() { gtk_widget_show(window_); }
 void Window::hide() { gtk_widget_hide(window_); }
 void Window::close() { gtk_window_close(GTK_WINDOW(window_)); }
 void Window::set_focus() { gtk_window_present(GTK_WINDOW(window_)); }
-void Window::bring_forward() {
+void Window::bring_forward(const std::string& activation_token) {
   gtk_window_deiconify(GTK_WINDOW(window_));
+#ifdef GDK_WINDOWING_WAYLAND
+  // A Wayland compositor raises a window only with a token from the user's own action.
+  if (GdkDisplay* display = gtk_widget_get_display(window_);
+      GDK_IS_WAYLAND_DISPLAY(display) && !activation_token.empty()) {
+    gdk_wayland_display_set_startup_notification_id(display, activation_token.c_str());
+    gtk_window_present(GTK_WINDOW(window_));
+    return;
+  }
+#endif
   // With no event of its own to carry a time, a raise stamped "now" would be refused by window
   // managers that prevent focus stealing; the X server's current time is the user's request.
   guint32 time = GDK_CURRENT_TIME;
@@ -278,6 +368,10 @@ void Window::set_resizable(bool resizable) { gtk_window_set_resizable(GTK_WINDOW
 void Window::set_always_on_top(bool always_on_top) { gtk_window_set_keep_above(GTK_WINDOW(window_), always_on_top); }
 
 void Window::set_fullscreen(bool fullscreen) {
+  if (!can_be_placed() && !placed_) {
+    fullscreen_when_placed_ = fullscreen;
+    return;
+  }
   carry_out(size_limits_.request_fullscreen(fullscreen));
   if (fullscreen) {
     gtk_window_fullscreen(GTK_WINDOW(window_));
@@ -292,6 +386,7 @@ void Window::set_size(PhysicalSize size) {
   const int width = std::max(1, static_cast<int>(std::min<std::uint64_t>(size.width / s, G_MAXSHORT)));
   const int height = std::max(1, static_cast<int>(std::min<std::uint64_t>(size.height / s, G_MAXSHORT)));
   gtk_window_resize(GTK_WINDOW(window_), width, height);
+  if (!gtk_widget_get_mapped(window_)) size_before_showing_ = {width, height};
 }
 
 void Window::set_position(PhysicalPosition position) {

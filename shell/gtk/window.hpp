@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/geometry.hpp"
@@ -60,7 +61,8 @@ class Window {
   void set_focus();
   // Un-minimizes the window and raises it in front with the keyboard focus, as when the user
   // starts the program again.
-  void bring_forward();
+  // `activation_token` is the launcher's, handed over by a later start; "" for none.
+  void bring_forward(const std::string& activation_token = "");
   void set_fullscreen(bool fullscreen);
   void set_size(PhysicalSize size);
   void center();
@@ -113,6 +115,10 @@ class Window {
   void apply_size_limits();
   void carry_out(SizeLimitGate::Step step);
   void on_state_changed(unsigned state);
+  void refill_work_area();
+  void left_maximized();
+  void watch_for_placement();
+  void report_geometry_soon();
   void report_geometry();
   void connect_signals();
   // What the view's keys ask of the window.
@@ -134,6 +140,15 @@ class Window {
   unsigned limits_fallback_ = 0;  // timer of SizeLimitGate's fallback
   bool focused_ = false;
   unsigned state_ = 0;
+  unsigned long first_paint_ = 0;        // on Wayland, until the compositor has placed the window
+  unsigned delayed_fullscreen_ = 0;
+  int paints_before_placement_ = 0;
+  unsigned long refill_paint_ = 0;
+  bool refilled_ = false;
+  bool placed_ = false;
+  bool fullscreen_when_placed_ = false;  // asked before that
+  unsigned geometry_report_ = 0;
+  std::optional<std::pair<int, int>> size_before_showing_;  // logical, until the window leaves maximized
 };
 
 }  // namespace pelto
