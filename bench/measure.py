@@ -41,6 +41,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from gnome_shell import GnomeShell  # noqa: E402  (their headless Wayland desktop)
 from harness import Display  # noqa: E402  (the end-to-end tests' Xvfb + openbox display)
 
 PAGE_SIZE = os.sysconf("SC_PAGE_SIZE")
@@ -437,6 +438,7 @@ def main():
     parser.add_argument("--timeout", type=float, default=60.0)
     parser.add_argument("--detail", action="store_true", help="per-process and per-mapping memory of each run")
     parser.add_argument("--json", help="write all figures to this file")
+    parser.add_argument("--wayland", action="store_true", help="a headless GNOME Shell instead of Xvfb + openbox")
     parser.add_argument("variants", nargs="+", metavar="LABEL=COMMAND")
     args = parser.parse_args()
 
@@ -458,9 +460,11 @@ def main():
         runtime_dir.mkdir(mode=0o700)
     results = {label: [] for label, _ in variants}
     try:
-        with Display() as display, Site(args.port) as site:
-            print(f"profile {args.profile}, {args.rounds} rounds, quiet {args.quiet} s, display {display.name}",
-                  flush=True)
+        with (GnomeShell() if args.wayland else Display()) as display, Site(args.port) as site:
+            if args.wayland:
+                runtime_dir = display.runtime  # where a client finds the shell's Wayland socket
+            print(f"profile {args.profile}, {args.rounds} rounds, quiet {args.quiet} s,"
+                  f" display {'wayland' if args.wayland else display.name}", flush=True)
             for round_index in range(-1, args.rounds):   # round -1 is the warm-up
                 shift = max(round_index, 0) % len(variants)
                 order = variants[shift:] + variants[:shift]

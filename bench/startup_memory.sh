@@ -2,10 +2,11 @@
 # Start-up time and memory of the program against a bare WebKitGTK window opening the same page.
 #
 #   bench/startup_memory.sh [--rounds N] [--profile cold|warm] [--port P] [--build-dir DIR] [--nice N]
-#                           [--detail] [--breakdown] [--json FILE]
+#                           [--detail] [--breakdown] [--wayland] [--json FILE]
 #
 # Builds the program for a fixture site on 127.0.0.1:P (its own build folder, no tests) and the bare
-# window, then runs both in turn N times under Xvfb + openbox and a private D-Bus session, and prints
+# window, then runs both in turn N times under Xvfb + openbox (--wayland: a headless GNOME Shell,
+# where both are Wayland windows) and a private D-Bus session, and prints
 # the figures of each run, the medians and the program/bare ratios (see bench/measure.py for how
 # each figure is taken). Needs root: page frame numbers in /proc/PID/pagemap are hidden otherwise.
 # --breakdown adds bare windows with one of the program's engine settings each, and one with all of
@@ -25,6 +26,7 @@ detail=
 niceness=-10
 breakdown=
 json=
+wayland=
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -36,8 +38,9 @@ while [ $# -gt 0 ]; do
     --detail) detail=--detail; shift ;;
     --breakdown) breakdown=1; shift ;;
     --json) json=$2; shift 2 ;;
+    --wayland) wayland=--wayland; shift ;;
     *) echo "usage: $0 [--rounds N] [--profile cold|warm] [--port P] [--build-dir DIR] [--nice N] [--detail]" \
-         "[--breakdown] [--json FILE]" >&2
+         "[--breakdown] [--wayland] [--json FILE]" >&2
        exit 2 ;;
   esac
 done
@@ -67,5 +70,5 @@ set -- "$@" "bare=$bare {url}"
 runtime_dir=$(mktemp -d /tmp/quenlo-bench-runtime.XXXXXX)
 trap 'rm -rf "$runtime_dir"' EXIT INT TERM
 XDG_RUNTIME_DIR=$runtime_dir nice -n "$niceness" dbus-run-session -- \
-  python3 "$here/measure.py" --rounds "$rounds" --profile "$profile" --port "$port" $detail \
+  python3 "$here/measure.py" --rounds "$rounds" --profile "$profile" --port "$port" $detail $wayland \
   ${json:+--json "$json"} "$@"

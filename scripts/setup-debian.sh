@@ -37,6 +37,7 @@ test_packages=(
   imagemagick lintian
   python3-dbusmock python3-pyatspi at-spi2-core libglib2.0-bin
   locales
+  gnome-shell xwayland gjs xinput python3-gi
   clang libclang-rt-dev llvm
   "${recommended_packages[@]}"
 )

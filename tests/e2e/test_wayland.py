@@ -1,0 +1,176 @@
+"""The program on a Wayland desktop, a headless GNOME Shell: a native Wayland window that the shell
+matches to its desktop entry; its size, maximized and full screen restored while positions are left
+to the shell; no gap when maximized; a second start raises it; and what is typed into it reaches the
+page while no X client can read it."""
+
+import json
+import subprocess
+import time
+import unittest
+
+from gnome_shell import GnomeShell
+from harness import IDENTIFIER, PROGRAM, SITE_PORT, Program, Site, wait_for
+
+ENTRY = f"{IDENTIFIER}.desktop"
+OTHER_WINDOW = """
+import gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk
+window = Gtk.Window(title="another program")
+window.connect("destroy", Gtk.main_quit)
+window.show_all()
+Gtk.main()
+"""
+
+
+SHELL = None
+
+
+def setUpModule():
+    # One shell for the module: each test leaves it with no window of the program's.
+    global SHELL
+    entry = f"[Desktop Entry]\nType=Application\nName=Quenlo\nExec={PROGRAM}\nStartupWMClass={IDENTIFIER}\n"
+    SHELL = GnomeShell(applications={ENTRY: entry}).__enter__()  # the program's menu entry
+
+
+def tearDownModule():
+    SHELL.__exit__(None, None, None)
+
+
+class WaylandTest(unittest.TestCase):
+    def setUp(self):
+        self.shell = SHELL
+        self.site = Site().__enter__()
+        self.addCleanup(self.site.__exit__, None, None, None)
+
+    def launch(self, home=None, start_page="/blank.html", extra_env=None):
+        program = Program(self.shell, home=home, extra_env={**self.shell.env, **(extra_env or {})})
+        self.addCleanup(program.cleanup)
+        self.site.start_page = start_page
+        return program.start()
+
+    def close(self, program):
+        """Closes the window as its close button does; returns the exit status."""
+        self.shell.act_on_window(program.process.pid, "w.delete(global.get_current_time())")
+        return program.wait()
+
+    def saved(self, program):
+        return json.loads(program.state_file.read_text())
+
+
+class NativeWindow(WaylandTest):
+    def test_a_wayland_window_matched_to_its_menu_entry(self):
+        program = self.launch()
+        window = self.shell.wait_window(program.process.pid)
+        self.assertTrue(window["wayland"], window)
+        self.assertEqual(window["app_id"], IDENTIFIER)
+        self.assertEqual(window["app"], ENTRY)
+        self.assertEqual(self.close(program), 0)
+
+    def test_keys_reach_the_page_and_no_x_client_reads_them(self):
+        program = self.launch(start_page="/find.html")
+        self.shell.wait_window(program.process.pid)
+        self.shell.activate(program.process.pid)
+        self.site.report("find-ready")
+        # Until the page has a first key, the way from the keyboard may still be settling.
+        try:
+            wait_for(lambda: self.shell.type_text("0") or self.site.reports_of("page-key"), interval=1,
+                     what="a first key on the page")
+        except AssertionError as error:
+            raise AssertionError(f"{error}; focus, overview, modal: {self.shell.keyboard_focus()}") from None
+        x_client_env = self.shell.x_client_env()
+        listener = subprocess.Popen(["xinput", "test-xi2", "--root"], env=x_client_env,
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.addCleanup(listener.kill)
+        time.sleep(1)  # the listener has selected its events
+        self.assertIsNone(listener.poll(), "the X client listens")
+        self.shell.type_text("hunter2")
+        # Each key reaches the site in a request of its own: in any order, after the zeros above.
+        wait_for(lambda: sorted(r["key"] for r in self.site.reports_of("page-key") if r["key"] != "0") == sorted("hunter2"),
+                 what="the typed keys on the page")
+        time.sleep(0.5)
+        listener.kill()
+        heard = listener.communicate()[0]
+        self.assertNotIn("KeyPress", heard, heard[-2000:])
+
+
+class Geometry(WaylandTest):
+    def test_size_and_maximized_come_back_and_the_position_is_left_to_the_shell(self):
+        first = self.prepare_with({"window_fullscreen": {"fullscreen": False},
+                                   "window_position": {"x": 345, "y": 123}})
+        program = first.start()
+        pid = program.process.pid
+        self.shell.wait_window(pid)
+        # Resized once the program has seen its first size, so that its first showing comes before.
+        wait_for(lambda: "window_size" in self.saved(program), what="the first size recorded")
+        self.shell.act_on_window(pid, "w.move_resize_frame(true, 100, 100, 600, 700)")
+        self.shell.wait_window(pid, lambda w: w["frame"][2:] == [600, 700], what="the window resized")
+        wait_for(lambda: self.saved(program).get("window_size", {}).get("width") == 600, what="the new size recorded")
+        size = self.saved(program)["window_size"]
+        self.shell.act_on_window(pid, "w.maximize(imports.gi.Meta.MaximizeFlags.BOTH)")
+        area = self.shell.work_area()
+        # Maximized, the window fills the work area: no maximum size keeps it from the edges.
+        self.shell.wait_window(pid, lambda w: w["maximized"] and w["frame"] == area, what="the work area filled")
+        self.assertEqual(self.close(program), 0)
+        saved = self.saved(program)
+        self.assertEqual(saved["window_maximized"], {"maximized": True})
+        self.assertEqual(saved["window_size"], size, "the size to come back to")
+        self.assertEqual(saved["window_position"], {"x": 345, "y": 123}, "an X11 session's position stays")
+
+        second = self.launch(home=program.home)
+        self.shell.wait_window(second.process.pid, lambda w: w["maximized"] and w["frame"] == area,
+                               what="the window maximized again, filling the work area")
+        self.shell.act_on_window(second.process.pid, "w.unmaximize(imports.gi.Meta.MaximizeFlags.BOTH)")
+        self.shell.wait_window(second.process.pid, lambda w: not w["maximized"] and w["frame"][2:] == [600, 700],
+                               what="the window back at its size from before the maximize")
+        self.assertEqual(self.close(second), 0)
+        self.assertEqual(self.saved(second)["window_size"], size)
+
+    def test_a_full_screen_comes_back_and_leaves_to_the_described_size(self):
+        program = self.prepare_with({"window_fullscreen": {"fullscreen": True},
+                                     "window_size": {"height": 500, "width": 600}}).start()
+        pid = program.process.pid
+        self.shell.wait_window(pid, lambda w: w["fullscreen"], what="the window full screen")
+        self.shell.act_on_window(pid, "w.unmake_fullscreen()")
+        window = self.shell.wait_window(pid, lambda w: not w["fullscreen"] and w["frame"][2] < 1000,
+                                        what="the window out of full screen")
+        # The described size, where the shell places a window it shows: inside the work area, not under
+        # the top bar at 0,0.
+        x, y, width, height = window["frame"]
+        area_x, area_y, area_width, area_height = self.shell.work_area()
+        self.assertEqual(width, 412)
+        self.assertTrue(area_x <= x and x + width <= area_x + area_width, window)
+        self.assertTrue(area_y <= y and y + height <= area_y + area_height, window)
+
+    def prepare_with(self, state):
+        program = Program(self.shell, extra_env=self.shell.env)
+        self.addCleanup(program.cleanup)
+        program.state_file.parent.mkdir(parents=True)
+        program.state_file.write_text(json.dumps(state))
+        self.site.start_page = "/blank.html"
+        return program
+
+
+class SecondStart(WaylandTest):
+    def test_a_second_start_raises_the_window(self):
+        program = self.launch()
+        pid = program.process.pid
+        self.shell.wait_window(pid)
+        self.shell.activate(pid)
+        # Another program's window takes the keyboard.
+        other = subprocess.Popen(["/usr/bin/python3", "-c", OTHER_WINDOW], env={**self.shell.shell_env, **self.shell.env},
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(other.kill)
+        self.shell.wait_window(other.pid)
+        self.shell.activate(other.pid)
+        # Started as the shell's launcher starts a program: with a token of its own.
+        token = self.shell.eval(
+            f"global.create_app_launch_context(global.display.get_current_time_roundtrip(), -1).get_startup_notify_id("
+            f"imports.gi.Shell.AppSystem.get_default().lookup_app('{ENTRY}').get_app_info(), [])")
+        second = self.launch(home=program.home, extra_env={"XDG_ACTIVATION_TOKEN": token})
+        self.assertEqual(second.wait(), 0)
+        self.shell.wait_window(pid, lambda w: w["focused"], what="the first window raised")
+
+
+if __name__ == "__main__":
+    unittest.main()
