@@ -70,5 +70,5 @@ set -- "$@" "bare=$bare {url}"
 runtime_dir=$(mktemp -d /tmp/quenlo-bench-runtime.XXXXXX)
 trap 'rm -rf "$runtime_dir"' EXIT INT TERM
 XDG_RUNTIME_DIR=$runtime_dir nice -n "$niceness" dbus-run-session -- \
-  python3 "$here/measure.py" --rounds "$rounds" --profile "$profile" --port "$port" $detail $wayland \
+  /usr/bin/python3 "$here/measure.py" --rounds "$rounds" --profile "$profile" --port "$port" $detail $wayland \
   ${json:+--json "$json"} "$@"
