@@ -19,9 +19,12 @@ class GnomeShell:
     """One headless shell with a 1920×1080 monitor, on the tests' session bus and a system bus of
     its own. `env` is what a Wayland client of it needs."""
 
-    def __init__(self, size="1920x1080", applications=None):
+    def __init__(self, size="1920x1080", applications=None, fractional_scales=False):
         self.size = size
         self.applications = applications or {}  # desktop file name: text, for the shell's app list
+        # Monitors scaled by fractions (125 %, 150 %) as well as whole numbers, the shell drawing
+        # windows of a whole scale smaller.
+        self.fractional_scales = fractional_scales
 
     def __enter__(self):
         self.home = Path(tempfile.mkdtemp(prefix="quenlo-shell-"))
@@ -43,8 +46,12 @@ class GnomeShell:
                               XDG_CONFIG_HOME=str(self.home / "config"), XDG_DATA_HOME=str(self.home / "data"),
                               XDG_CACHE_HOME=str(self.home / "cache"), DBUS_SYSTEM_BUS_ADDRESS=system_address,
                               GSETTINGS_BACKEND="keyfile", NO_AT_BRIDGE="1")
-        for key, value in (("enabled-extensions", f"['{EXTENSION}']"), ("welcome-dialog-last-shown-version", "'999'")):
-            subprocess.run(["gsettings", "set", "org.gnome.shell", key, value], env=self.shell_env, check=True)
+        settings = [("org.gnome.shell", "enabled-extensions", f"['{EXTENSION}']"),
+                    ("org.gnome.shell", "welcome-dialog-last-shown-version", "'999'")]
+        if self.fractional_scales:
+            settings.append(("org.gnome.mutter", "experimental-features", "['scale-monitor-framebuffer']"))
+        for schema, key, value in settings:
+            subprocess.run(["gsettings", "set", schema, key, value], env=self.shell_env, check=True)
         self.log = open(self.home / "shell.log", "w")
         self.process = subprocess.Popen(
             ["gnome-shell", "--headless", "--wayland", "--virtual-monitor", self.size],
@@ -85,6 +92,19 @@ class GnomeShell:
         env = {key: value for key, value in os.environ.items() if key != "DISPLAY"}
         env.update(XDG_RUNTIME_DIR=str(self.runtime), WAYLAND_DISPLAY="wayland-0")
         return env
+
+    def set_scale(self, scale):
+        """Scales the monitor, as the display settings do."""
+        config = self.bus().call_sync(
+            "org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig", "org.gnome.Mutter.DisplayConfig",
+            "GetCurrentState", None, None, Gio.DBusCallFlags.NONE, 5000, None).unpack()
+        serial, monitors = config[0], config[1]
+        connector, mode = monitors[0][0][0], next(m[0] for m in monitors[0][1] if m[6].get("is-current"))
+        self.bus().call_sync(
+            "org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig", "org.gnome.Mutter.DisplayConfig",
+            "ApplyMonitorsConfig",
+            GLib.Variant("(uua(iiduba(ssa{sv}))a{sv})", (serial, 1, [(0, 0, scale, 0, True, [(connector, mode, {})])], {})),
+            None, Gio.DBusCallFlags.NONE, 5000, None)
 
     def x_client_env(self):
         """What an X client needs to reach the shell's Xwayland: its display and the key to it."""

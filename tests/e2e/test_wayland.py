@@ -1,7 +1,7 @@
 """The program on a Wayland desktop, a headless GNOME Shell: a native Wayland window that the shell
-matches to its desktop entry; its size, maximized and full screen restored while positions are left
-to the shell; no gap when maximized; a second start raises it; and what is typed into it reaches the
-page while no X client can read it."""
+matches to its desktop entry, drawn at the monitor's scale; its size, maximized and full screen
+restored while positions are left to the shell; no gap when maximized; a second start raises it;
+and what is typed into it reaches the page while no X client can read it."""
 
 import json
 import subprocess
@@ -30,7 +30,7 @@ def setUpModule():
     # One shell for the module: each test leaves it with no window of the program's.
     global SHELL
     entry = f"[Desktop Entry]\nType=Application\nName=Quenlo\nExec={PROGRAM}\nStartupWMClass={IDENTIFIER}\n"
-    SHELL = GnomeShell(applications={ENTRY: entry}).__enter__()  # the program's menu entry
+    SHELL = GnomeShell(applications={ENTRY: entry}, fractional_scales=True).__enter__()  # the program's menu entry
 
 
 def tearDownModule():
@@ -92,6 +92,19 @@ class NativeWindow(WaylandTest):
         listener.kill()
         heard = listener.communicate()[0]
         self.assertNotIn("KeyPress", heard, heard[-2000:])
+
+
+class Scales(WaylandTest):
+    def test_the_page_is_drawn_at_the_monitors_scale(self):
+        # At 125 % and 150 % the shell scales a window drawn at 2× down; a window drawn at 1× (an
+        # Xwayland one) would be stretched up, and blurred.
+        self.addCleanup(self.shell.set_scale, 1.0)
+        for scale in (1.25, 1.5, 2.0):
+            with self.subTest(scale=scale):
+                self.shell.set_scale(scale)
+                program = self.launch(start_page="/zoom.html")
+                self.assertEqual(self.site.report("zoom-ready")["ratio"], 2)
+                program.cleanup()
 
 
 class Geometry(WaylandTest):
@@ -160,7 +173,7 @@ class SecondStart(WaylandTest):
         # Another program's window takes the keyboard.
         other = subprocess.Popen(["/usr/bin/python3", "-c", OTHER_WINDOW], env={**self.shell.shell_env, **self.shell.env},
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(other.kill)
+        self.addCleanup(lambda: (other.kill(), other.wait()))
         self.shell.wait_window(other.pid)
         self.shell.activate(other.pid)
         # Started as the shell's launcher starts a program: with a token of its own.
