@@ -268,8 +268,6 @@ void Window::refill_work_area() {
   gtk_widget_queue_draw(window_);
 }
 
-// A maximize or full screen comes as a new size and a new state, in either order: reported once
-// both are in, a size is never taken for the state it left.
 // A Wayland compositor places a window once it shows the first picture of it, which the window
 // knows when the compositor lets it draw its second. Full screen asked before that would leave the
 // window no place to return to: it waits, and is carried out then.
@@ -298,6 +296,8 @@ void Window::left_maximized() {
   if (size && !can_be_placed()) gtk_window_resize(GTK_WINDOW(window_), size->first, size->second);
 }
 
+// A maximize or full screen comes as a new size and a new state, in either order: reported once
+// both are in, a size is never taken for the state it left.
 void Window::report_geometry_soon() {
   if (geometry_report_) return;
   geometry_report_ = g_idle_add(+[](gpointer data) -> gboolean {
