@@ -182,7 +182,10 @@ class Downloads(DownloadTest):
 
         self.launch("/blank.html", home=self.program.home).wait_window()
         wait_for(lambda: "slow.bin.part" not in self.files(), what="the partial file to go")
-        self.assertEqual(sorted(self.files()), ["archive.zip", "film.mkv.part"])
+        # A kill in the middle of the engine's write of its partial file can leave that write's hidden
+        # temporary file (.goutputstream-*), which names nothing it could be traced back to.
+        visible = [name for name in self.files() if not name.startswith(".goutputstream-")]
+        self.assertEqual(sorted(visible), ["archive.zip", "film.mkv.part"])
 
     def test_a_download_that_ends_while_the_window_is_unfocused_is_announced(self):
         daemon = subprocess.Popen([mock_python(), "-m", "dbusmock", "--template", "notification_daemon"],
