@@ -26,16 +26,15 @@ import json
 import shlex
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
 import threading
 import time
 from pathlib import Path
-from urllib.parse import parse_qs, quote
+from urllib.parse import quote
 
-from measure import Display, Site, make_home, stop_tree
-from soak import png, session_bus
+from measure import Site
+from soak import png, start_apart
 
 PAGE_HTML = """<!doctype html>
 <html lang="en"><head><meta charset="utf-8"><title>Return</title>
@@ -181,18 +180,8 @@ def main():
     try:
         with contextlib.ExitStack() as stack, Site(args.port, site_returns.get, site_returns.post):
             for run in runs:
-                display = stack.enter_context(Display())
-                bus = stack.enter_context(session_bus())
-                home = make_home(scratch)
-                env = dict(display.env, HOME=str(home), XDG_CONFIG_HOME=str(home / "config"),
-                           XDG_DATA_HOME=str(home / "data"), XDG_CACHE_HOME=str(home / "cache"),
-                           DBUS_SESSION_BUS_ADDRESS=bus)
                 site_returns.expect(run["label"])
-                run["log"] = scratch / (run["label"] + ".log")
-                with open(run["log"], "wb") as log:
-                    run["process"] = subprocess.Popen(run["command"], env=env, stdin=subprocess.DEVNULL,
-                                                      stdout=log, stderr=log, start_new_session=True)
-                stack.callback(stop_tree, run["process"])
+                start_apart(stack, run, scratch, scratch / (run["label"] + ".log"))
                 if not site_returns.loaded[run["label"]].wait(args.timeout):
                     raise RuntimeError(f"{run['label']}: no load report within {args.timeout} s;"
                                        f" see {run['log']}")

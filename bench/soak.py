@@ -24,7 +24,6 @@ Run it under its own D-Bus session (dbus-run-session), as soak.sh does.
 import argparse
 import contextlib
 import json
-import os
 import shlex
 import shutil
 import subprocess
@@ -34,7 +33,7 @@ import threading
 import time
 import zlib
 from pathlib import Path
-from urllib.parse import parse_qs, quote
+from urllib.parse import quote
 
 from measure import Display, Site, make_home, mib, stop_tree, tree_smaps
 
@@ -245,6 +244,22 @@ def session_bus():
         daemon.wait()
 
 
+def start_apart(stack, run, scratch, log):
+    """Starts `run["command"]` on an Xvfb + openbox display, a session bus and a home of its own, all
+    ended with `stack`; sets `run["log"]` (its output) and `run["process"]`."""
+    display = stack.enter_context(Display())
+    bus = stack.enter_context(session_bus())
+    home = make_home(scratch)
+    env = dict(display.env, HOME=str(home), XDG_CONFIG_HOME=str(home / "config"),
+               XDG_DATA_HOME=str(home / "data"), XDG_CACHE_HOME=str(home / "cache"),
+               DBUS_SESSION_BUS_ADDRESS=bus)
+    run["log"] = log
+    with open(log, "wb") as out:
+        run["process"] = subprocess.Popen(run["command"], env=env, stdin=subprocess.DEVNULL,
+                                          stdout=out, stderr=out, start_new_session=True)
+    stack.callback(stop_tree, run["process"])
+
+
 def write_json(path, runs, summary=None):
     Path(path).write_text(json.dumps(
         {"runs": [{"label": r["label"], "samples": r["samples"]} for r in runs], "summary": summary}, indent=1))
@@ -298,18 +313,8 @@ def main():
     try:
         with contextlib.ExitStack() as stack, Site(args.port, site_feeds.get, site_feeds.post):
             for run in runs:
-                display = stack.enter_context(Display())
-                bus = stack.enter_context(session_bus())
-                home = make_home(scratch)
-                env = dict(display.env, HOME=str(home), XDG_CONFIG_HOME=str(home / "config"),
-                           XDG_DATA_HOME=str(home / "data"), XDG_CACHE_HOME=str(home / "cache"),
-                           DBUS_SESSION_BUS_ADDRESS=bus)
                 site_feeds.expect(run["label"], FEEDS[run["feed"]])
-                run["log"] = logs / (run["label"].replace("/", "-") + ".log")
-                with open(run["log"], "wb") as log:
-                    run["process"] = subprocess.Popen(run["command"], env=env, stdin=subprocess.DEVNULL,
-                                                      stdout=log, stderr=log, start_new_session=True)
-                stack.callback(stop_tree, run["process"])
+                start_apart(stack, run, scratch, logs / (run["label"].replace("/", "-") + ".log"))
                 if not site_feeds.loaded[run["label"]].wait(args.timeout):
                     raise RuntimeError(f"{run['label']}: no load report within {args.timeout} s;"
                                        f" see {run['log']}")
