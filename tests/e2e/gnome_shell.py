@@ -27,6 +27,7 @@ class GnomeShell:
         self.fractional_scales = fractional_scales
 
     def __enter__(self):
+        ensure_x_socket_folder()
         self.home = Path(tempfile.mkdtemp(prefix="quenlo-shell-"))
         self.runtime = self.home / "runtime"
         self.runtime.mkdir(mode=0o700)
@@ -56,9 +57,20 @@ class GnomeShell:
         self.process = subprocess.Popen(
             ["gnome-shell", "--headless", "--wayland", "--virtual-monitor", self.size],
             env=self.shell_env, stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
+        try:
+            self._wait_ready()
+        except BaseException as error:
+            log = (self.home / "shell.log").read_text(errors="replace")[-3000:]
+            self.__exit__(None, None, None)  # no shell outlives a start that failed
+            raise AssertionError(f"{error}; the shell's log ends:\n{log}") from None
+        return self
+
+    def _wait_ready(self):
         wait_for(lambda: self.try_eval("true") is True, timeout=60, interval=0.3, what="the shell to answer")
-        # The shell starts in its overview, whose search would take the keys typed for a window.
-        # (Asked again until it is gone: a hide asked during the start-up animation is dropped.)
+        # The shell answers while it is still starting, and ends its start-up animation in the overview,
+        # whose search would take the keys typed for a window: closed once the start-up is over.
+        wait_for(lambda: self.eval("Main.layoutManager._startingUp") is False, timeout=60, interval=0.3,
+                 what="the shell's start-up to end")
         wait_for(lambda: self.eval("Main.overview.hide(); Main.overview.visible") is False, timeout=30,
                  interval=0.5, what="the overview to close")
         # A new virtual keyboard drops what it is given until the seat has taken it in: made now, and
@@ -71,7 +83,6 @@ class GnomeShell:
             global._testKeyboard.notify_key(time, 42, Clutter.KeyState.PRESSED);
             global._testKeyboard.notify_key(time + 1, 42, Clutter.KeyState.RELEASED);
             true""")
-        return self
 
     def __exit__(self, *exc):
         for process in (self.process, self.system_bus):
@@ -184,6 +195,16 @@ class GnomeShell:
                 global._testKeyboard.notify_key(time, {EVDEV_KEYS[character]}, imports.gi.Clutter.KeyState.PRESSED);
                 global._testKeyboard.notify_key(time + 1, {EVDEV_KEYS[character]}, imports.gi.Clutter.KeyState.RELEASED);
                 true""")
+
+
+def ensure_x_socket_folder():
+    """The folder of X servers' sockets, open to everyone as a desktop system makes it at boot: the
+    shell's Xwayland will not start without it, and a folder the shell made itself would be its
+    owner's alone, which fails every later shell."""
+    folder = Path("/tmp/.X11-unix")
+    folder.mkdir(exist_ok=True)
+    if folder.stat().st_mode & 0o1777 != 0o1777 and folder.stat().st_uid == os.getuid():
+        folder.chmod(0o1777)
 
 
 # Linux input key codes of a US keyboard's letters and digits.
