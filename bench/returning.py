@@ -166,6 +166,8 @@ def main():
     parser.add_argument("--timeout", type=float, default=90.0)
     parser.add_argument("variants", nargs="+", metavar="LABEL=COMMAND")
     args = parser.parse_args()
+    if args.rounds < 2:
+        parser.error("--rounds must be at least 2: the first return only warms the page and is not counted")
 
     url = f"http://127.0.0.1:{args.port}/bench.html"
     runs = []
