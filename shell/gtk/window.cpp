@@ -99,8 +99,8 @@ Window::Window(WindowHost host, const WindowDescription& d, std::vector<std::str
 Window::~Window() {
   for (const unsigned source : {limits_fallback_, geometry_report_, delayed_fullscreen_})
     if (source) g_source_remove(source);
-  for (const unsigned long handler : {first_paint_, refill_paint_})
-    if (handler && window_) g_signal_handler_disconnect(gtk_widget_get_frame_clock(window_), handler);
+  placement_wait_.cancel();
+  refill_wait_.cancel();
   g_signal_handlers_disconnect_by_data(view_->get(), this);
   g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), this);
   if (window_) {
@@ -244,28 +244,21 @@ void Window::on_state_changed(unsigned state) {
 // stops short of the work area's edges, and the compositor does not look at it again. Once that
 // picture is out, a window still short of the edges is maximized once more, then within no limit.
 void Window::refill_work_area() {
-  if (can_be_placed() || refill_paint_) return;
+  if (can_be_placed() || refill_wait_.waiting()) return;
   if (std::exchange(refilled_, false)) return;  // the state change of the second maximize
-  GdkFrameClock* clock = gtk_widget_get_frame_clock(window_);
-  if (!clock) return;
-  refill_paint_ = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* painted, Window* self) {
-                                     g_signal_handler_disconnect(painted, std::exchange(self->refill_paint_, 0));
-                                     GdkWindow* surface = gtk_widget_get_window(self->window_);
-                                     if (!self->is_maximized() || !surface) return;
-                                     GdkRectangle area;
-                                     gdk_monitor_get_workarea(gdk_display_get_monitor_at_window(
-                                                                  gdk_window_get_display(surface), surface),
-                                                              &area);
-                                     int width = 0;
-                                     int height = 0;
-                                     gtk_window_get_size(GTK_WINDOW(self->window_), &width, &height);
-                                     if (width >= area.width) return;
-                                     self->refilled_ = true;
-                                     gtk_window_unmaximize(GTK_WINDOW(self->window_));
-                                     gtk_window_maximize(GTK_WINDOW(self->window_));
-                                   }),
-                                   this);
-  gtk_widget_queue_draw(window_);
+  refill_wait_.start(window_, 1, [this] {
+    GdkWindow* surface = gtk_widget_get_window(window_);
+    if (!is_maximized() || !surface) return;
+    GdkRectangle area;
+    gdk_monitor_get_workarea(gdk_display_get_monitor_at_window(gdk_window_get_display(surface), surface), &area);
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+    if (width >= area.width) return;
+    refilled_ = true;
+    gtk_window_unmaximize(GTK_WINDOW(window_));
+    gtk_window_maximize(GTK_WINDOW(window_));
+  });
 }
 
 // A Wayland compositor places a window once it shows the first picture of it, which the window
@@ -274,19 +267,15 @@ void Window::refill_work_area() {
 void Window::watch_for_placement() {
   if (can_be_placed()) return;
   gtk_widget_realize(window_);
-  first_paint_ = g_signal_connect(gtk_widget_get_frame_clock(window_), "after-paint",
-                                  G_CALLBACK(+[](GdkFrameClock* clock, Window* self) {
-                                    if (++self->paints_before_placement_ < 2) return gtk_widget_queue_draw(self->window_);
-                                    g_signal_handler_disconnect(clock, std::exchange(self->first_paint_, 0));
-                                    self->delayed_fullscreen_ = g_idle_add(+[](gpointer data) -> gboolean {
-                                      auto* window = static_cast<Window*>(data);
-                                      window->delayed_fullscreen_ = 0;
-                                      window->placed_ = true;
-                                      if (window->fullscreen_when_placed_) window->set_fullscreen(true);
-                                      return G_SOURCE_REMOVE;
-                                    }, self);
-                                  }),
-                                  this);
+  placement_wait_.start(window_, 2, [this] {
+    delayed_fullscreen_ = g_idle_add(+[](gpointer data) -> gboolean {
+      auto* window = static_cast<Window*>(data);
+      window->delayed_fullscreen_ = 0;
+      window->placed_ = true;
+      if (window->fullscreen_when_placed_) window->set_fullscreen(true);
+      return G_SOURCE_REMOVE;
+    }, this);
+  });
 }
 
 // A window maximized from its first showing has no size of its own that a Wayland compositor or GTK

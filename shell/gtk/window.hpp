@@ -12,6 +12,7 @@
 #include "core/view/browser_keys.hpp"
 #include "core/window_description.hpp"
 #include "core/window_event.hpp"
+#include "gtk/picture_wait.hpp"
 #include "gtk/view/view_services.hpp"
 
 typedef struct _GtkWidget GtkWidget;
@@ -140,10 +141,9 @@ class Window {
   unsigned limits_fallback_ = 0;  // timer of SizeLimitGate's fallback
   bool focused_ = false;
   unsigned state_ = 0;
-  unsigned long first_paint_ = 0;        // on Wayland, until the compositor has placed the window
+  PictureWait placement_wait_;  // on Wayland, until the compositor has placed the window
   unsigned delayed_fullscreen_ = 0;
-  int paints_before_placement_ = 0;
-  unsigned long refill_paint_ = 0;
+  PictureWait refill_wait_;
   bool refilled_ = false;
   bool placed_ = false;
   bool fullscreen_when_placed_ = false;  // asked before that
