@@ -197,6 +197,17 @@ void Window::connect_signals() {
                      return FALSE;
                    }),
                    this);
+  // The close button, Ctrl+W and Ctrl+Q: the pages are asked first, and may keep the window open
+  // for the user's unsaved work.
+  g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, Window* self) -> gboolean {
+                     if (self->pages_let_go_) return FALSE;
+                     self->view_->ask_before_closing([self] {
+                       self->pages_let_go_ = true;
+                       self->close();
+                     });
+                     return TRUE;
+                   }),
+                   this);
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, Window* self) {
                      self->window_ = nullptr;
                      // Off the open windows first, so that no listener reaches this one through the app.

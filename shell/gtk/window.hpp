@@ -133,6 +133,7 @@ class Window {
   std::unique_ptr<WebView> view_;
   bool page_fullscreen_ = false;
   bool first_page_committed_ = false;
+  bool pages_let_go_ = false;  // every page was asked before closing, and none kept the window
   std::vector<EventListener> listeners_;
   PhysicalSize last_size_;
   PhysicalPosition last_position_;

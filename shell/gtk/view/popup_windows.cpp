@@ -70,10 +70,10 @@ PopupWindows::~PopupWindows() {
   }
 }
 
-GtkWidget* PopupWindows::frame_of(WebKitWebView* popup_view) const {
+const PopupWindows::Frame* PopupWindows::frame_of(WebKitWebView* popup_view) const {
   for (const auto& popup : popups_)
-    if (popup.view.get() == popup_view) return popup.frame.widget;
-  return GTK_WIDGET(popup_view);
+    if (popup.view.get() == popup_view) return &popup.frame;
+  return nullptr;
 }
 
 void PopupWindows::forget(WebKitWebView* popup_view) {
@@ -148,9 +148,19 @@ void PopupWindows::show(WebKitWebView* view) {
     gtk_window_set_destroy_with_parent(GTK_WINDOW(popup), TRUE);
     place_beside(GTK_WINDOW(popup), GTK_WINDOW(main_window), popups_.size());
   }
-  gtk_container_add(GTK_CONTAINER(popup), frame_of(view));
-  // Closed by the user through its title bar: let it go.
+  const Frame* frame = frame_of(view);
+  gtk_container_add(GTK_CONTAINER(popup), frame ? frame->widget : GTK_WIDGET(view));
   g_object_set_data(G_OBJECT(popup), "popup-view", view);
+  // Its close button asks the page first, as Ctrl+W does; the frame closes it once the page lets go.
+  g_signal_connect(popup, "delete-event", G_CALLBACK(+[](GtkWidget* closing, GdkEvent*, PopupWindows* self) -> gboolean {
+                     const Frame* asked =
+                         self->frame_of(static_cast<WebKitWebView*>(g_object_get_data(G_OBJECT(closing), "popup-view")));
+                     if (!asked || !asked->close) return FALSE;
+                     asked->close();
+                     return TRUE;
+                   }),
+                   this);
+  // Destroyed: let it go.
   g_signal_connect(
       popup, "destroy", G_CALLBACK(+[](GtkWidget* closed, PopupWindows* self) {
         self->forget(static_cast<WebKitWebView*>(g_object_get_data(G_OBJECT(closed), "popup-view")));

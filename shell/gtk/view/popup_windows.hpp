@@ -26,6 +26,7 @@ class PopupWindows {
   struct Frame {
     std::shared_ptr<void> owner;  // kept while the popup is open
     GtkWidget* widget;            // what the popup window holds
+    std::function<void()> close;  // the popup's close button: the frame asks its page, then closes it
   };
   using MakeFrame = std::function<Frame(WebKitWebView* popup_view)>;
 
@@ -41,7 +42,7 @@ class PopupWindows {
  private:
   GtkWidget* create(WebKitWebView* opener, WebKitNavigationAction* action);
   void show(WebKitWebView* popup_view);
-  GtkWidget* frame_of(WebKitWebView* popup_view) const;
+  const Frame* frame_of(WebKitWebView* popup_view) const;
   void forget(WebKitWebView* popup_view);
 
   WebKitWebView* main_view_;

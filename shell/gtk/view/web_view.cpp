@@ -16,6 +16,7 @@
 #include "gtk/view/download_shelf.hpp"
 #include "gtk/view/external_link_prompt.hpp"
 #include "gtk/view/find_bar.hpp"
+#include "gtk/view/leave_prompt.hpp"
 #include "gtk/view/navigation_guard.hpp"
 #include "gtk/view/origin_bar.hpp"
 #include "gtk/view/page_recovery.hpp"
@@ -81,7 +82,7 @@ WebView::WebView(ViewServices& services, const WindowDescription& d, const std::
     webkit_web_view_set_background_color(view_.get(), &clear);
   }
   build_frame();
-  attach_common_behaviours([this] { load(site_address_); });
+  attach_common_behaviours(true, [this] { load(site_address_); });
 
   recovery_ = std::make_unique<PageRecovery>(view_.get());
   unresponsive_bar_ = std::make_unique<UnresponsiveBar>(view_.get(), [this](GtkWidget* bar) {
@@ -93,13 +94,15 @@ WebView::WebView(ViewServices& services, const WindowDescription& d, const std::
   site_permissions_dialog_ = std::make_unique<SitePermissionsDialog>(view_.get(), services.site_permissions);
   popups_ = std::make_unique<PopupWindows>(
       view_.get(), logical(d.width), logical(d.height), [this, &services](WebKitWebView* popup_view) {
-        // A popup's Ctrl+W closes the popup, as its page's window.close() does; Ctrl+Q quits.
-        auto frame =
-            std::make_shared<WebView>(services, popup_view, site_address_, [this, popup_view](BrowserAction action) {
-              if (action == BrowserAction::close_window) webkit_web_view_try_close(popup_view);
-              if (action == BrowserAction::quit && window_actions_) window_actions_(action);
-            });
-        return PopupWindows::Frame{frame, frame->widget()};
+        // A popup's Ctrl+W closes the popup (its own frame sees to that); Ctrl+Q quits.
+        auto frame = std::make_shared<WebView>(services, popup_view, site_address_, [this](BrowserAction action) {
+          if (action == BrowserAction::quit && window_actions_) window_actions_(action);
+        });
+        std::erase_if(popup_frames_, [](const auto& open) { return open.expired(); });
+        popup_frames_.push_back(frame);
+        return PopupWindows::Frame{frame, frame->widget(), [weak = std::weak_ptr<WebView>(frame)] {
+                                     if (auto popup = weak.lock()) popup->close_popup();
+                                   }};
       });
   unread_count_ = std::make_unique<UnreadCount>(view_.get(), services.desktop_entry);
   if (d.drag_drop_enabled) take_over_file_drops();
@@ -111,9 +114,10 @@ WebView::WebView(ViewServices& services, WebKitWebView* popup_view, std::string 
       view_(GObjectPtr<WebKitWebView>::ref(popup_view)),
       window_actions_(std::move(window_actions)),
       site_address_(std::move(site_address)) {
+  popup_ = true;
   build_frame();
   // A popup that never showed a page of the site has nothing to go back to: it closes.
-  attach_common_behaviours([popup_view] { webkit_web_view_try_close(popup_view); });
+  attach_common_behaviours(false, [this] { close_popup(); });
 }
 
 WebView::~WebView() {
@@ -148,7 +152,11 @@ void WebView::build_frame() {
                            this);
 }
 
-void WebView::attach_common_behaviours(std::function<void()> no_site_page) {
+void WebView::attach_common_behaviours(bool main_view, std::function<void()> no_site_page) {
+  // Before anything else listens to the view's "close": a close it asks for is held until the page lets go.
+  leave_prompt_ = std::make_unique<LeavePrompt>(view_.get(), main_view, [this](GtkWidget* bar) {
+    if (top_bars_) gtk_box_pack_start(GTK_BOX(top_bars_), bar, FALSE, FALSE, 0);
+  });
   navigation_guard_ = std::make_unique<NavigationGuard>(view_.get(), services_.local_scheme, [this](const std::string& uri) {
     if (frame_) external_link_prompt().ask(uri);
   });
@@ -223,14 +231,44 @@ void WebView::carry_out(BrowserAction action) {
     case BrowserAction::print:
       print();
       return;
+    case BrowserAction::close_window:
+      if (!popup_) break;
+      close_popup();
+      return;
     case BrowserAction::next_pane:
     case BrowserAction::previous_pane:
       move_focus(action == BrowserAction::next_pane);
       return;
     default:
-      if (window_actions_) window_actions_(action);
-      return;
+      break;
   }
+  if (window_actions_) window_actions_(action);
+}
+
+void WebView::ask_before_closing(std::function<void()> close) {
+  std::erase_if(popup_frames_, [](const auto& open) { return open.expired(); });
+  ask_in_turn(popup_frames_, 0, std::move(close));
+}
+
+void WebView::ask_in_turn(std::vector<std::weak_ptr<WebView>> popups, std::size_t next, std::function<void()> close) {
+  for (; next < popups.size(); ++next) {
+    auto popup = popups[next].lock();
+    if (!popup) continue;
+    popup->leave_prompt_->ask_before_closing(
+        [this, popups = std::move(popups), next, close = std::move(close)](bool leave) mutable {
+          if (leave) ask_in_turn(std::move(popups), next + 1, std::move(close));
+        });
+    return;
+  }
+  leave_prompt_->ask_before_closing([close = std::move(close)](bool leave) {
+    if (leave) close();
+  });
+}
+
+void WebView::close_popup() {
+  leave_prompt_->ask_before_closing([this](bool leave) {
+    if (leave) leave_prompt_->let_view_close();
+  });
 }
 
 void WebView::find() {

@@ -23,6 +23,7 @@ class ContextMenu;
 class DownloadShelf;
 class ExternalLinkPrompt;
 class FindBar;
+class LeavePrompt;
 class NavigationGuard;
 class OriginBar;
 class PageRecovery;
@@ -59,6 +60,11 @@ class WebView {
   // What the window holds: the view with its bars.
   GtkWidget* widget() const { return frame_; }
 
+  // Asks each page of the main view and of its popups that holds unsaved work, one after the
+  // other, whether it may go; `close` runs once all have let go, and not at all when the user
+  // chose to stay. Nothing closes before every page has been asked.
+  void ask_before_closing(std::function<void()> close);
+
   // Loads `address`; a relative address names a page of the local origin.
   void load(const std::string& address);
   void find();
@@ -76,7 +82,11 @@ class WebView {
  private:
   void build_frame();
   // `no_site_page` is what going back to the site does when the history holds none of its pages.
-  void attach_common_behaviours(std::function<void()> no_site_page);
+  void attach_common_behaviours(bool main_view, std::function<void()> no_site_page);
+  // Asks the popups from `next` on, then the main view's own page.
+  void ask_in_turn(std::vector<std::weak_ptr<WebView>> popups, std::size_t next, std::function<void()> close);
+  // A popup's Ctrl+W and close button: its page is asked first.
+  void close_popup();
   // An address of the program's own pages may be given relative to the local origin.
   std::string absolute_address(const std::string& address) const;
   void carry_out(BrowserAction action);
@@ -99,6 +109,8 @@ class WebView {
   std::unique_ptr<ExternalLinkPrompt> external_link_prompt_;  // made on the first link for another program
   std::unique_ptr<OriginBar> origin_bar_;
   std::unique_ptr<SignInPrompt> sign_in_prompt_;
+  std::unique_ptr<LeavePrompt> leave_prompt_;
+  bool popup_ = false;
   std::unique_ptr<BrowserKeys> browser_keys_;
   std::unique_ptr<ContextMenu> context_menu_;
   std::unique_ptr<FindBar> find_bar_;     // made on first use
@@ -110,6 +122,7 @@ class WebView {
   std::unique_ptr<PermissionPrompt> permission_prompt_;
   std::unique_ptr<SitePermissionsDialog> site_permissions_dialog_;
   std::unique_ptr<PopupWindows> popups_;
+  std::vector<std::weak_ptr<WebView>> popup_frames_;  // in the order they opened
   std::unique_ptr<UnreadCount> unread_count_;
 };
 
