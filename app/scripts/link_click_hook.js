@@ -20,7 +20,10 @@
       // Looked up on every click: the page may add or remove its base element at any time.
       const base = document.querySelector('head base[target="_blank"]');
       console.log("origin", anchor, base);
-      if (anchor && anchor.href !== "" && (anchor.target === "_blank" || base)) {
+      // A link that asks to be saved (its download attribute) is the engine's to download: sent to
+      // the location it would replace the site with the file.
+      const saves = anchor !== null && anchor.hasAttribute("download");
+      if (anchor && anchor.href !== "" && !saves && (anchor.target === "_blank" || base)) {
         // Not stopped: the page's listeners and the link opener still see the cancelled click.
         event.preventDefault();
         console.log("handle origin", anchor);

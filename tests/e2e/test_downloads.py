@@ -17,7 +17,8 @@ from harness import HERE, SITE_PORT, ProgramTest, WindowGeometry, wait_for
 from test_color_scheme import mock_python
 
 PLACES = {"zip": 25, "attr": 65, "blob": 105, "data": 145, "control": 185, "long": 225, "cut": 265,
-          "hostile": 305, "slow": 345, "popup": 385, "many": 425, "missing": 465}
+          "hostile": 305, "slow": 345, "popup": 385, "many": 425, "missing": 465,
+          "picture": 505, "named": 545}
 NOTIFICATIONS = ("org.freedesktop.Notifications", "/org/freedesktop/Notifications")
 
 
@@ -162,6 +163,18 @@ class Downloads(DownloadTest):
         # The page is still the one that started them, now above the shelf.
         self.assertEqual([r for r in self.site.requests if r["path"] == "/downloads.html"][1:], [])
         self.assertLess(self.site.report("viewport")["height"], self.ready["height"])
+
+    def test_a_link_that_asks_to_be_saved_in_a_new_tab_is_saved_and_the_page_stays(self):
+        # A picture the site could show, served without a file name: the link's download attribute
+        # is what asks for it to be saved.
+        self.click("picture")
+        self.click("named")
+        files = self.wait_files(["pixel.svg", "minutes.txt"])
+        self.assertEqual(files["pixel.svg"], self.site_file("pixel.svg"))
+        self.assertEqual(files["minutes.txt"], self.site_file("files/notes.txt"))
+        # Still the page that offered them, now above the shelf.
+        self.assertLess(self.site.report("viewport")["height"], self.ready["height"])
+        self.assertEqual([r for r in self.site.requests if r["path"] == "/downloads.html"][1:], [])
 
     def test_a_download_the_server_cuts_short_leaves_nothing_behind(self):
         self.click("cut")
