@@ -4,14 +4,14 @@ of the engine's menu, and the two items it adds."""
 import time
 import unittest
 
-from harness import wait_for
+from harness import HERE, wait_for
 from test_links import QUIET_PERIOD, LinkTest
 
 PLACES = {"other": (50, 28), "same": (50, 78), "mail": (50, 128), "words": (30, 178),
           "picture": (30, 230), "field": (50, 300), "page": (380, 500)}
 
 
-class ContextMenu(LinkTest):
+class MenuTest(LinkTest):
     def setUp(self):
         super().setUp()
         self.page = self.start("/menu.html", "menu-ready")
@@ -31,6 +31,8 @@ class ContextMenu(LinkTest):
         if closes:
             wait_for(lambda: not self.menu_open(), what="the menu to close")
 
+
+class ContextMenu(MenuTest):
     def paste(self):
         """Replaces the field's text with the clipboard's; returns what the page then reports."""
         self.display.click(self.window, self.point("field"))
@@ -86,6 +88,53 @@ class ContextMenu(LinkTest):
         self.assertEqual(len(self.opened()), 1)
         self.assertNotIn("/blank.html?via=menu", [r["path"] for r in self.site.requests],
                          "the link also opened in the window")
+
+
+class SaveAs(MenuTest):
+    """"Save Image As…" and "Save Link As…": a file chooser that starts in Downloads with the file's
+    name, then the downloads' road: the shelf, and a file replaced only when the user says so."""
+
+    def downloads(self):
+        folder = self.home / "Downloads"
+        return {p.name: p.read_bytes() for p in folder.iterdir()} if folder.exists() else {}
+
+    def save(self, place, access_key, *keys):
+        """Chooses the item on `place`, then answers the chooser with `keys`."""
+        # The chooser is a window too: what is awaited is the chooser, not the menu's closing.
+        self.choose(place, access_key, closes=False)
+        chooser = wait_for(lambda: self.program.visible_windows("^Save File$"), what="the file chooser")
+        self.display.wait_active(chooser[0], what="the chooser to take the keyboard")
+        for key in keys:
+            time.sleep(0.5)
+            self.display.x("xdotool", "key", key)
+        wait_for(lambda: not self.program.visible_windows("^Save File$"), what="the chooser to close")
+
+    def test_a_picture_and_a_link_are_saved_where_the_chooser_says(self):
+        picture = (HERE / "site" / "pixel.svg").read_bytes()
+        self.save("picture", "v", "Return")
+        wait_for(lambda: self.downloads().get("pixel.svg") == picture, what="the picture in Downloads")
+        # Its row on the shelf, below the page.
+        self.assertLess(self.site.report("viewport")["height"], self.page["height"])
+
+        self.save("same", "k", "Return")
+        wait_for(lambda: "blank.html" in self.downloads(), what="the linked page in Downloads")
+        self.assertEqual(self.downloads()["blank.html"], (HERE / "site" / "blank.html").read_bytes())
+        # Saved, not shown: the window is still on the page that offered them.
+        self.assertEqual(self.site.reports_of("menu-ready"), [])
+        self.assertEqual(len([r for r in self.site.requests if r["path"].startswith("/menu.html")]), 1)
+
+    def test_a_file_of_that_name_is_replaced_only_when_the_user_confirms(self):
+        folder = self.home / "Downloads"
+        folder.mkdir(exist_ok=True)
+        (folder / "pixel.svg").write_bytes(b"the user's own picture")
+        # The chooser asks before replacing; Escape there, then in the chooser: nothing saved.
+        self.save("picture", "v", "Return", "Escape", "Escape")
+        time.sleep(QUIET_PERIOD)
+        self.assertEqual(self.downloads(), {"pixel.svg": b"the user's own picture"})
+        # Confirmed: replaced, and no numbered copy beside it.
+        self.save("picture", "v", "Return", "Return")
+        picture = (HERE / "site" / "pixel.svg").read_bytes()
+        wait_for(lambda: self.downloads() == {"pixel.svg": picture}, what="the picture replaced")
 
 
 if __name__ == "__main__":

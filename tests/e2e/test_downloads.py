@@ -5,6 +5,7 @@ page stays, and a shelf at the bottom shows them."""
 import http.server
 import json
 import os
+import re
 import socketserver
 import subprocess
 import threading
@@ -185,20 +186,23 @@ class Downloads(DownloadTest):
 
     def test_what_a_killed_run_left_half_downloaded_is_gone_after_the_next_start(self):
         self.click("slow")
-        wait_for(lambda: "slow.bin.part" in self.files(), what="the partial file")
+        partial = wait_for(lambda: next((n for n in self.files() if re.fullmatch(r"slow\.bin\.[0-9a-f]{8}\.part", n)), None),
+                           what="the partial file")
+        # Another program's partial file of the same name: never the program's to remove.
+        (self.folder / "slow.bin.part").write_bytes(b"another program's download")
         (self.folder / "film.mkv.part").write_bytes(b"another program's download")
         self.program.kill()
         long_ago = time.time() - 120
         for path in self.folder.iterdir():
             os.utime(path, (long_ago, long_ago))
-        self.assertIn("slow.bin.part", self.files())
+        self.assertIn(partial, self.files())
 
         self.launch("/blank.html", home=self.program.home).wait_window()
-        wait_for(lambda: "slow.bin.part" not in self.files(), what="the partial file to go")
+        wait_for(lambda: partial not in self.files(), what="the partial file to go")
         # A kill in the middle of the engine's write of its partial file can leave that write's hidden
         # temporary file (.goutputstream-*), which names nothing it could be traced back to.
         visible = [name for name in self.files() if not name.startswith(".goutputstream-")]
-        self.assertEqual(sorted(visible), ["archive.zip", "film.mkv.part"])
+        self.assertEqual(sorted(visible), ["archive.zip", "film.mkv.part", "slow.bin.part"])
 
     def test_a_download_that_ends_while_the_window_is_unfocused_is_announced(self):
         daemon = subprocess.Popen([mock_python(), "-m", "dbusmock", "--template", "notification_daemon"],

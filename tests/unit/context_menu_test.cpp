@@ -24,6 +24,24 @@ TEST(ContextMenuRules, DropsItemsThatLeadNowhereInOneWindow) {
   for (const auto& [item, kept] : cases) EXPECT_EQ(keeps_menu_item(item), kept) << static_cast<int>(item);
 }
 
+TEST(ContextMenuRules, OffersToSaveWhatTheSiteServesOrItsPageMade) {
+  const std::pair<const char*, bool> cases[] = {
+      {"https://m.quenlo.com/media/picture.jpg", true},
+      {"HTTP://elsewhere.example/file.pdf", true},
+      {"data:image/png;base64,iVBORw0KGgo=", true},
+      {"blob:https://m.quenlo.com/0f1e2d3c", true},
+      {"mailto:someone@example.com", false},
+      {"tel:+123", false},
+      {"javascript:save()", false},
+      {"file:///home/user/notes.txt", false},
+      {"quenlo://localhost/assets/logo.png", false},
+      {"about:blank", false},
+      {"/relative/picture.jpg", false},
+      {"", false},
+  };
+  for (const auto& [address, offered] : cases) EXPECT_EQ(offers_save_as(address), offered) << address;
+}
+
 TEST(ContextMenuRules, OffersTheBrowserOnlyForWebLinksToAnotherOrigin) {
   const struct {
     const char* link;

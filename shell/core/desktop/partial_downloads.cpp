@@ -1,7 +1,13 @@
 #include "core/desktop/partial_downloads.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
+#include <random>
 #include <system_error>
 
 #include "core/atomic_file.hpp"
@@ -14,6 +20,15 @@ namespace {
 
 // What the engine writes while it fills our partial file.
 constexpr std::string_view kEngineSuffix = ".wkdownload";
+// Hex digits of a partial file's token: 32 random bits.
+constexpr std::size_t kTokenLength = 8;
+
+std::string random_token() {
+  std::random_device source;
+  char token[kTokenLength + 1];
+  std::snprintf(token, sizeof token, "%08x", static_cast<unsigned>(source()));
+  return token;
+}
 
 // A regular file (not a link) last written before `before`.
 bool untouched_since(const fs::path& file, fs::file_time_type before) {
@@ -31,7 +46,28 @@ bool exists_at_all(const fs::path& file) {
 
 }  // namespace
 
+bool is_partial_download_name(std::string_view name) {
+  if (!name.ends_with(kPartialSuffix)) return false;
+  name.remove_suffix(kPartialSuffix.size());
+  if (name.size() < kTokenLength + 2 || name[name.size() - kTokenLength - 1] != '.') return false;
+  const auto token = name.substr(name.size() - kTokenLength);
+  return std::all_of(token.begin(), token.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 PartialDownloads::PartialDownloads(fs::path list) : list_(std::move(list)) {}
+
+fs::path PartialDownloads::list_new(const fs::path& folder, std::string_view name) {
+  fs::path partial = folder / (std::string(name) + "." + random_token() + std::string(kPartialSuffix));
+  add(partial);
+  return partial;
+}
+
+std::error_code PartialDownloads::create(const fs::path& partial) {
+  const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return {errno, std::generic_category()};
+  ::close(fd);
+  return {};
+}
 
 void PartialDownloads::add(const fs::path& partial) {
   partials_.push_back(partial);
@@ -58,7 +94,7 @@ std::vector<fs::path> PartialDownloads::remove_left_behind(fs::file_time_type no
     const fs::path partial = text->substr(start, end - start);
     start = end + 1;
     // Nothing but a partial file of ours is ever listed; a list that says otherwise is not obeyed.
-    if (!partial.is_absolute() || !partial.filename().string().ends_with(kPartialSuffix)) continue;
+    if (!partial.is_absolute() || !is_partial_download_name(partial.filename().string())) continue;
     fs::path engine_file = partial;
     engine_file += std::string(kEngineSuffix);
     bool young = false;

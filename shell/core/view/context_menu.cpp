@@ -24,6 +24,11 @@ bool keeps_menu_item(EngineMenuItem item) {
   return true;
 }
 
+bool offers_save_as(std::string_view address) {
+  const std::string scheme = url_scheme(address);
+  return scheme == "http" || scheme == "https" || scheme == "data" || scheme == "blob";
+}
+
 bool offers_open_in_browser(std::string_view link, std::string_view page) {
   const std::string origin = url_origin(link);
   if (!origin.starts_with("http://") && !origin.starts_with("https://")) return false;

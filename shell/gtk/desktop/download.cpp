@@ -2,6 +2,7 @@
 
 #include <glib/gi18n.h>
 #include <glib/gstdio.h>
+#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cerrno>
@@ -24,50 +25,48 @@ std::string folder_problem(const GError* error) {
   return error ? error->message : _("no free name was found in the Downloads folder");
 }
 
-// Creates an empty partial file under the first name that is free both finished and partial, so
-// that no other download takes it meanwhile, and lists it in `partials` before it exists. Returns
-// the name, or empty with the reason in `problem` when none could be made.
-std::string reserve_name(const std::string& folder, const std::string& name, PartialDownloads& partials,
-                         std::string& problem) {
+// Reserves a partial file for the first name that no finished file has, made empty so that the
+// engine writes into a file of ours. Returns its path, or empty with the reason in `problem`.
+std::string reserve_partial(const std::string& folder, const std::string& name, bool replaces,
+                            PartialDownloads& partials, std::string& problem) {
   if (g_mkdir_with_parents(folder.c_str(), 0755) != 0) {
     GErrorOut error;
     g_set_error_literal(error.out(), G_IO_ERROR, g_io_error_from_errno(errno), g_strerror(errno));
     problem = folder_problem(error.get());
     return {};
   }
-  GErrorOut last_error;
   for (unsigned attempt = 0; attempt < 1000; ++attempt) {
     const std::string candidate = numbered_download_name(name, attempt);
     GCharPtr path(g_build_filename(folder.c_str(), candidate.c_str(), nullptr));
-    const std::string partial = std::string(path.get()) + std::string(kPartialSuffix);
-    if (exists(path.get())) continue;
-    auto file = GObjectPtr<GFile>::adopt(g_file_new_for_path(partial.c_str()));
-    GErrorOut error;
-    partials.add(partial);
-    auto stream = GObjectPtr<GFileOutputStream>::adopt(
-        g_file_create(file.get(), G_FILE_CREATE_PRIVATE, nullptr, error.out()));
-    if (stream) return candidate;
+    if (exists(path.get()) && !(replaces && attempt == 0)) continue;
+    const auto partial = partials.list_new(folder, candidate);
+    const std::error_code made = partials.create(partial);
+    if (!made) return partial;
     partials.remove(partial);
-    // Taken meanwhile: the next number. Anything else is the folder's: no number helps.
-    if (!g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_EXISTS)) {
-      problem = folder_problem(error.get());
-      return {};
-    }
+    // A partial name of another download's (its token came up twice): the next number.
+    if (made == std::errc::file_exists) continue;
+    GErrorOut error;
+    g_set_error_literal(error.out(), G_IO_ERROR, g_io_error_from_errno(made.value()), g_strerror(made.value()));
+    problem = folder_problem(error.get());
+    return {};
   }
   problem = folder_problem(nullptr);
   return {};
 }
 
-// Moves the finished partial file to the first free numbered name; never replaces a file.
-std::string finish_name(const std::string& folder, const std::string& partial, const std::string& name) {
+// Moves the finished partial file to the first free numbered name; replaces a file only of the
+// name the user chose to replace.
+std::string finish_name(const std::string& folder, const std::string& partial, const std::string& name,
+                        bool replaces) {
   auto from = GObjectPtr<GFile>::adopt(g_file_new_for_path(partial.c_str()));
   for (unsigned attempt = 0; attempt < 1000; ++attempt) {
     const std::string candidate = numbered_download_name(name, attempt);
     GCharPtr path(g_build_filename(folder.c_str(), candidate.c_str(), nullptr));
     auto to = GObjectPtr<GFile>::adopt(g_file_new_for_path(path.get()));
     GErrorOut error;
-    if (g_file_move(from.get(), to.get(), G_FILE_COPY_NOFOLLOW_SYMLINKS, nullptr, nullptr, nullptr,
-                    error.out()))
+    const auto flags = static_cast<GFileCopyFlags>(G_FILE_COPY_NOFOLLOW_SYMLINKS |
+                                                   (replaces && attempt == 0 ? G_FILE_COPY_OVERWRITE : 0));
+    if (g_file_move(from.get(), to.get(), flags, nullptr, nullptr, nullptr, error.out()))
       return path.get();
     if (!g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_EXISTS)) return {};
   }
@@ -102,7 +101,13 @@ Download::Download(WebKitDownload* download, std::string folder, PartialDownload
   g_signal_connect_swapped(download, "finished", G_CALLBACK(+[](Download* self) { self->finished(); }), this);
 }
 
-Download::~Download() { g_signal_handlers_disconnect_by_data(download_.get(), this); }
+Download::~Download() {
+  g_signal_handlers_disconnect_by_data(download_.get(), this);
+  if (chooser_) {
+    g_signal_handlers_disconnect_by_data(chooser_.get(), this);
+    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser_.get()));
+  }
+}
 
 double Download::progress() const { return webkit_download_get_estimated_progress(download_.get()); }
 
@@ -118,22 +123,62 @@ void Download::abandon() {
 }
 
 bool Download::choose_destination(const char* suggested) {
-  name_ = safe_download_name(suggested ? suggested : "");
+  const std::string proposed = safe_download_name(suggested ? suggested : "");
+  if (ask_) {
+    ask_user(proposed);
+  } else {
+    start_writing(folder_, proposed, false);
+  }
+  return true;
+}
+
+void Download::ask_user(const std::string& proposed) {
+  WebKitWebView* view = webkit_download_get_web_view(download_.get());
+  GtkWidget* toplevel = view ? gtk_widget_get_toplevel(GTK_WIDGET(view)) : nullptr;
+  chooser_ = GObjectPtr<GtkFileChooserNative>::adopt(
+      gtk_file_chooser_native_new(_("Save File"), GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr,
+                                  GTK_FILE_CHOOSER_ACTION_SAVE, _("_Save"), _("_Cancel")));
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(chooser_.get());
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser_.get()), TRUE);
+  g_mkdir_with_parents(folder_.c_str(), 0755);
+  gtk_file_chooser_set_current_folder(chooser, folder_.c_str());
+  gtk_file_chooser_set_current_name(chooser, proposed.c_str());
+  // Replacing a file is the user's choice, asked again in the chooser.
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  g_signal_connect(chooser_.get(), "response", G_CALLBACK(+[](GtkNativeDialog* dialog, int response, Download* self) {
+                     GCharPtr chosen(response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))
+                                                                     : nullptr);
+                     g_signal_handlers_disconnect_by_data(dialog, self);
+                     auto done = std::move(self->chooser_);
+                     if (!chosen) {
+                       // Cancelled: no download, and no row for it.
+                       self->cancel();
+                       return;
+                     }
+                     GCharPtr folder(g_path_get_dirname(chosen.get()));
+                     GCharPtr name(g_path_get_basename(chosen.get()));
+                     self->start_writing(folder.get(), name.get(), exists(chosen.get()));
+                   }),
+                   this);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser_.get()));
+}
+
+void Download::start_writing(const std::string& folder, const std::string& name, bool replaces) {
+  folder_ = folder;
+  replaces_ = replaces;
+  name_ = name;
   text_ = name_;
   std::string problem;
-  const std::string reserved = reserve_name(folder_, name_, partials_, problem);
-  if (reserved.empty()) {
+  partial_ = reserve_partial(folder_, name_, replaces_, partials_, problem);
+  if (partial_.empty()) {
     ended(DownloadEnd::not_written, name_, problem);
     webkit_download_cancel(download_.get());
-    return true;
+    return;
   }
-  GCharPtr path(g_build_filename(folder_.c_str(), reserved.c_str(), nullptr));
-  partial_ = std::string(path.get()) + std::string(kPartialSuffix);
   GCharPtr uri(g_filename_to_uri(partial_.c_str(), nullptr, nullptr));
   webkit_download_set_allow_overwrite(download_.get(), TRUE);
   webkit_download_set_destination(download_.get(), uri.get());
   changed();
-  return true;
 }
 
 void Download::failed(const char* message, bool cancelled) {
@@ -149,7 +194,7 @@ void Download::finished() {
     remove_partial();
     return ended(DownloadEnd::cut_short, name_);
   }
-  path_ = finish_name(folder_, partial_, name_);
+  path_ = finish_name(folder_, partial_, name_, replaces_);
   if (path_.empty()) {
     remove_partial();
     return ended(DownloadEnd::not_saved, name_);

@@ -8,6 +8,7 @@
 #include "gtk/glib_ptr.hpp"
 
 typedef struct _WebKitDownload WebKitDownload;
+typedef struct _GtkFileChooserNative GtkFileChooserNative;
 
 namespace pelto {
 
@@ -37,6 +38,9 @@ class Download {
   const std::string& path() const { return path_; }
 
   void cancel();
+  // Asks the user where to save it once its name is known, in a file chooser that starts in the
+  // folder and proposes the name; a file the user chose and confirmed replacing is replaced.
+  void ask_where_to_save() { ask_ = true; }
   // Stops it if still arriving, with its partial file; nothing is told any more.
   void abandon();
 
@@ -45,6 +49,8 @@ class Download {
 
  private:
   bool choose_destination(const char* suggested);
+  void ask_user(const std::string& proposed);
+  void start_writing(const std::string& folder, const std::string& name, bool replaces);
   void failed(const char* message, bool cancelled);
   void finished();
   void ended(DownloadEnd end, std::string_view name, std::string_view reason = {});
@@ -53,6 +59,9 @@ class Download {
 
   GObjectPtr<WebKitDownload> download_;
   std::string folder_;
+  bool ask_ = false;
+  bool replaces_ = false;  // the user chose to replace the file of that name
+  GObjectPtr<GtkFileChooserNative> chooser_;
   PartialDownloads& partials_;
   std::string name_;
   std::string partial_;

@@ -46,6 +46,7 @@ Downloads::Downloads(WebKitWebContext* engine, DesktopNotifications& notificatio
 }
 
 Downloads::~Downloads() {
+  if (forget_unnamed_) g_source_remove(forget_unnamed_);
   g_signal_handlers_disconnect_by_data(engine_, this);
   for (auto& item : items_) item.download->abandon();
 }
@@ -70,6 +71,18 @@ void Downloads::dismiss(const Download& download) {
   std::erase_if(items_, [&](const Item& item) { return item.download.get() == &download && download.end(); });
 }
 
+void Downloads::save_as(WebKitWebView* view, const std::string& address) {
+  auto download = GObjectPtr<WebKitDownload>::adopt(webkit_web_view_download_uri(view, address.c_str()));
+  if (!download) return;
+  for (auto& item : items_) {
+    if (item.download->engine_download() != download.get()) continue;
+    item.download->ask_where_to_save();
+    return;
+  }
+  // Not started yet: asked once the engine tells of it.
+  to_ask_.push_back(std::move(download));
+}
+
 const Downloads::Attached* Downloads::display_for(Item& item) {
   // Once on a shelf, it stays on that shelf while its view is there.
   for (const auto& candidate : views_)
@@ -86,6 +99,11 @@ void Downloads::started(WebKitDownload* download) {
   auto& item = items_.emplace_back(
       Item{.download = std::make_unique<Download>(download, downloads_folder(), partials_), .view = view});
   Download* added = item.download.get();
+  const auto asked = std::find_if(to_ask_.begin(), to_ask_.end(), [&](const auto& d) { return d.get() == download; });
+  if (asked != to_ask_.end()) {
+    added->ask_where_to_save();
+    to_ask_.erase(asked);
+  }
   added->on_change([this, added] {
     auto it = std::find_if(items_.begin(), items_.end(),
                            [added](const Item& i) { return i.download.get() == added; });
@@ -95,8 +113,19 @@ void Downloads::started(WebKitDownload* download) {
 
 void Downloads::changed(Item& item) {
   Download& download = *item.download;
-  // Nothing to show until the engine has asked where to save it.
-  if (download.name().empty()) return;
+  // Nothing to show until the engine has asked where to save it; nothing at all for a "Save As"
+  // the user cancelled, which goes once the loop is idle (its listener is running).
+  if (download.name().empty()) {
+    if (download.end() && !forget_unnamed_) {
+      forget_unnamed_ = g_idle_add(+[](gpointer data) -> gboolean {
+        auto* self = static_cast<Downloads*>(data);
+        self->forget_unnamed_ = 0;
+        std::erase_if(self->items_, [](const Item& i) { return i.download->name().empty() && i.download->end(); });
+        return G_SOURCE_REMOVE;
+      }, this);
+    }
+    return;
+  }
   const Attached* shown_by = display_for(item);
   if (!shown_by) return;
   shown_by->display.changed(download);

@@ -3,13 +3,16 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/desktop/partial_downloads.hpp"
 #include "gtk/desktop/download.hpp"
+#include "gtk/glib_ptr.hpp"
 
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitDownload WebKitDownload;
 
 namespace pelto {
 
@@ -45,6 +48,8 @@ class Downloads {
   void detach(WebKitWebView* view);
   // The user put an ended download out of sight.
   void dismiss(const Download& download);
+  // Downloads what `address` names for `view` ("Save Link As…"), asking the user where first.
+  void save_as(WebKitWebView* view, const std::string& address);
 
  private:
   struct Attached {
@@ -67,6 +72,8 @@ class Downloads {
   PartialDownloads partials_;
   std::vector<Attached> views_;
   std::vector<Item> items_;
+  std::vector<GObjectPtr<WebKitDownload>> to_ask_;  // "Save As" downloads the engine has not started yet
+  unsigned forget_unnamed_ = 0;  // drops the "Save As" downloads the user cancelled
 };
 
 }  // namespace pelto

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/url_scope.hpp"
@@ -79,7 +80,8 @@ WebKitContextMenuItem* own_item(const char* name, const char* label, std::functi
 
 }  // namespace
 
-ContextMenu::ContextMenu(WebKitWebView* view, const UrlScope& link_scope) : view_(view), link_scope_(link_scope) {
+ContextMenu::ContextMenu(WebKitWebView* view, const UrlScope& link_scope, SaveAs save_as)
+    : view_(view), link_scope_(link_scope), save_as_(std::move(save_as)) {
   g_signal_connect(
       view_, "context-menu",
       G_CALLBACK(+[](WebKitWebView* web_view, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit,
@@ -97,6 +99,16 @@ ContextMenu::ContextMenu(WebKitWebView* view, const UrlScope& link_scope) : view
           webkit_context_menu_append(menu, webkit_context_menu_item_new_separator());
         const char* link =
             webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : nullptr;
+        const char* image =
+            webkit_hit_test_result_context_is_image(hit) ? webkit_hit_test_result_get_image_uri(hit) : nullptr;
+        if (image && offers_save_as(image)) {
+          webkit_context_menu_append(menu, own_item("save-image-as", _("Sa_ve Image As…"),
+                                                    [self, address = std::string(image)] { self->save_as_(address); }));
+        }
+        if (link && offers_save_as(link)) {
+          webkit_context_menu_append(menu, own_item("save-link-as", _("Save Lin_k As…"),
+                                                    [self, address = std::string(link)] { self->save_as_(address); }));
+        }
         if (link && offers_open_in_browser(link, page)) {
           webkit_context_menu_append(menu, own_item("open-link-in-browser", _("Open Link in _Browser"),
                                                     [scope = &self->link_scope_, url = std::string(link)] {

@@ -172,7 +172,9 @@ void WebView::attach_common_behaviours(bool main_view, std::function<void()> no_
   sign_in_prompt_ = std::make_unique<SignInPrompt>(view_.get());
   browser_keys_ =
       std::make_unique<BrowserKeys>(view_.get(), [this](BrowserAction action) { carry_out(action); });
-  context_menu_ = std::make_unique<ContextMenu>(view_.get(), services_.link_scope);
+  context_menu_ = std::make_unique<ContextMenu>(view_.get(), services_.link_scope, [this](const std::string& address) {
+    services_.downloads.save_as(view_.get(), address);
+  });
   services_.downloads.attach(view_.get(), {
                                               .changed = [this](Download& download) { shelf().show(download); },
                                               .seen =
