@@ -107,6 +107,20 @@ class Prompts(PermissionTest):
         self.assertEqual(self.site.report("answer")["answer"], "denied")
         self.assertEqual(json.loads(self.answers_file.read_text()), {self.site.origin: {"notifications": False}})
 
+    def test_a_download_started_while_the_question_is_up_leaves_it_to_the_user(self):
+        page = self.start()
+        self.press(page["buttons"]["notifications"])
+        prompt = self.wait_prompt()
+        # The page has the keyboard while the bar is up.
+        self.display.x("xdotool", "key", "d")
+        downloaded = self.program.home / "Downloads" / "archive.zip"
+        wait_for(downloaded.exists, what="the download")
+        time.sleep(QUIET_PERIOD)
+        self.assertEqual(self.site.reports_of("answer"), [], "answered behind the user's back")
+        self.assertEqual(len(self.prompts()), 2, "the question went")
+        self.answer(prompt, "Allow")
+        self.assertEqual(self.site.report("answer")["answer"], "granted")
+
     def test_a_file_that_does_not_load_counts_as_none_and_is_kept_beside_the_new_one(self):
         allowed = {self.site.origin: {"notifications": True}}
         # Sound, and allowing the site, but far larger than any file of answers.

@@ -43,9 +43,10 @@ PermissionPrompt::PermissionPrompt(WebKitWebView* view, SitePermissions& permiss
                      return self->on_request(request) ? TRUE : FALSE;
                    }),
                    this);
-  // A new page does not inherit the questions of the one it replaces.
+  // A new page does not inherit the questions of the one it replaces; a load that turns out to be
+  // a download replaces nothing, so the page's questions stay until it goes.
   g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, PermissionPrompt* self) {
-                     if (event == WEBKIT_LOAD_STARTED) self->drop_all();
+                     if (event == WEBKIT_LOAD_COMMITTED) self->drop_all();
                    }),
                    this);
 }
