@@ -121,6 +121,29 @@ class Prompts(PermissionTest):
         self.answer(prompt, "Allow")
         self.assertEqual(self.site.report("answer")["answer"], "granted")
 
+    def test_an_answer_that_cannot_be_saved_still_holds_and_the_window_says_so(self):
+        program = self.prepare_program()
+        answers = program.home / "config" / IDENTIFIER / "site_permissions.json"
+        # A folder where the file goes: no write replaces it, as on a full disk, even for root.
+        (answers / "in the way").mkdir(parents=True)
+        self.program = self.start_program(program, "/permissions.html")
+        self.window = self.program.wait_window()
+        page = self.site.report("permissions-ready", timeout=30)
+        self.press(page["buttons"]["notifications"])
+        self.answer(self.wait_prompt(), "Allow")
+        self.assertEqual(self.site.report("answer")["answer"], "granted")
+        accessibility.wait_text(self.program.process.pid, "Your answer could not be saved. It holds until you close Quenlo.")
+        self.display.x("xdotool", "key", "F6")
+        self.display.x("xdotool", "key", "Escape")
+        wait_for(lambda: not any("could not be saved" in text for text in accessibility.shown_text(self.program.process.pid)),
+                 what="the bar to close")
+        # The next question is asked as usual, and the unsaved answer is not asked again this run.
+        self.press(page["buttons"]["notifications"])
+        self.assertEqual(self.site.report("answer")["answer"], "granted")
+        self.press(page["buttons"]["location"])
+        self.wait_prompt()
+        self.assertTrue(answers.is_dir())
+
     def test_a_file_that_does_not_load_counts_as_none_and_is_kept_beside_the_new_one(self):
         allowed = {self.site.origin: {"notifications": True}}
         # Sound, and allowing the site, but far larger than any file of answers.

@@ -54,30 +54,33 @@ PermissionVerdict SitePermissions::judge(const std::string& requester, SitePermi
   return judge_permission_request(requester, site_origin_(), local_origin_, answers(), permission);
 }
 
-void SitePermissions::remember(const std::string& origin, SitePermission permission, bool allowed) {
+bool SitePermissions::remember(const std::string& origin, SitePermission permission, bool allowed) {
   answers();
   answers_->remember(origin, permission, allowed);
-  save();
+  return save();
 }
 
-void SitePermissions::forget(const std::string& origin, SitePermission permission) {
+bool SitePermissions::forget(const std::string& origin, SitePermission permission) {
   answers();
   answers_->forget(origin, permission);
-  save();
+  return save();
 }
 
 // Written at once, on the main thread, by the same atomic replacement as the state file: an answer
 // is one click of the user's and a few hundred bytes, and must not be lost to a kill that follows
 // it, which the state file's delayed writer would allow.
-void SitePermissions::save() {
+bool SitePermissions::save() {
+  bool saved = true;
   try {
     if (const auto kept = unreadable_.keep()) g_printerr("%s\n", kept->c_str());
     replace_file(file_, answers_->to_text());
   } catch (const std::exception& e) {
-    // The answer still holds for this run.
+    // The answer still holds for this run; the user is told where they gave it.
     g_critical("%s", e.what());
+    saved = false;
   }
   tell_engine_about_notifications();
+  return saved;
 }
 
 void SitePermissions::tell_engine_about_notifications() {

@@ -28,13 +28,14 @@ class SitePermissions {
   SitePermissions& operator=(const SitePermissions&) = delete;
 
   PermissionVerdict judge(const std::string& requester, SitePermission permission);
-  void remember(const std::string& origin, SitePermission permission, bool allowed);
-  void forget(const std::string& origin, SitePermission permission);
+  // Both hold for the run; each returns whether the change was also saved for the next one.
+  [[nodiscard]] bool remember(const std::string& origin, SitePermission permission, bool allowed);
+  [[nodiscard]] bool forget(const std::string& origin, SitePermission permission);
   const PermissionAnswers& answers();
   std::string site_origin() const { return site_origin_(); }
 
  private:
-  void save();
+  bool save();
   void tell_engine_about_notifications();
 
   std::filesystem::path file_;

@@ -6,8 +6,10 @@
 
 #include <utility>
 
+#include "core/filled_text.hpp"
 #include "core/url_origin.hpp"
 #include "gtk/desktop/site_permissions.hpp"
+#include "gtk/program_name.hpp"
 
 namespace pelto {
 namespace {
@@ -87,7 +89,7 @@ void PermissionPrompt::show_next() {
     // The question, then the answers below it: a phone-sized window has no room beside the words.
     GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
     question_ = gtk_label_new(nullptr);
-    GtkWidget* remembered = gtk_label_new(
+    GtkWidget* remembered = remembered_ = gtk_label_new(
         _("Your answer is remembered. You can change it under Site Permissions in the page's context menu."));
     for (GtkWidget* label : {question_, remembered}) {
       gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
@@ -96,7 +98,7 @@ void PermissionPrompt::show_next() {
       gtk_box_pack_start(GTK_BOX(content), label, FALSE, FALSE, 0);
     }
     gtk_style_context_add_class(gtk_widget_get_style_context(remembered), GTK_STYLE_CLASS_DIM_LABEL);
-    GtkWidget* answers = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    GtkWidget* answers = answers_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     gtk_widget_set_halign(answers, GTK_ALIGN_END);
     for (auto [words, response] : {std::pair{_("_Don't Allow"), dont_allow}, std::pair{_("_Allow"), allow}}) {
       GtkWidget* button = gtk_button_new_with_mnemonic(words);
@@ -118,6 +120,10 @@ void PermissionPrompt::show_next() {
     place_(bar_.get());
   }
   const Pending& next = pending_.front();
+  telling_ = false;
+  gtk_info_bar_set_message_type(GTK_INFO_BAR(bar_.get()), GTK_MESSAGE_QUESTION);
+  gtk_widget_show(remembered_);
+  gtk_widget_show(answers_);
   gtk_label_set_text(GTK_LABEL(question_), permission_question(next.permission, site_name(next.origin)).c_str());
   asking_ = true;
   gtk_widget_show(bar_.get());
@@ -125,6 +131,7 @@ void PermissionPrompt::show_next() {
 
 void PermissionPrompt::hide() {
   asking_ = false;
+  telling_ = false;
   if (!bar_) return;
   // The page gets the keyboard back when the bar had it.
   GtkWidget* toplevel = gtk_widget_get_toplevel(bar_.get());
@@ -135,13 +142,18 @@ void PermissionPrompt::hide() {
 }
 
 void PermissionPrompt::on_response(int response) {
+  if (telling_) {
+    hide();
+    return;
+  }
   if (pending_.empty() || !asking_) return;
   Pending answered = std::move(pending_.front());
   pending_.pop_front();
   hide();
+  bool unsaved = false;
   if (response == allow || response == dont_allow) {
     const bool allowed = response == allow;
-    permissions_.remember(answered.origin, answered.permission, allowed);
+    unsaved = !permissions_.remember(answered.origin, answered.permission, allowed);
     if (allowed)
       webkit_permission_request_allow(answered.request.get());
     else
@@ -160,7 +172,23 @@ void PermissionPrompt::on_response(int response) {
       webkit_permission_request_deny(pending_.front().request.get());
     pending_.pop_front();
   }
+  if (unsaved && pending_.empty()) return tell_unsaved();
   show_next();
+}
+
+// The answer holds for this run only: said in the bar that took it, until the user closes it or
+// the next question comes.
+void PermissionPrompt::tell_unsaved() {
+  gtk_info_bar_set_message_type(GTK_INFO_BAR(bar_.get()), GTK_MESSAGE_WARNING);
+  gtk_label_set_text(GTK_LABEL(question_),
+                     // Translators: {program} is the program's name.
+                     filled_text(_("Your answer could not be saved. It holds until you close {program}."),
+                                 {{"program", program_name()}})
+                         .c_str());
+  gtk_widget_hide(remembered_);
+  gtk_widget_hide(answers_);
+  telling_ = true;
+  gtk_widget_show(bar_.get());
 }
 
 void PermissionPrompt::drop_all() {

@@ -42,6 +42,7 @@ class PermissionPrompt {
   void show_next();
   void on_response(int response);
   void drop_all();
+  void tell_unsaved();
   void hide();
 
   WebKitWebView* view_;
@@ -50,7 +51,10 @@ class PermissionPrompt {
   std::deque<Pending> pending_;
   GObjectPtr<GtkWidget> bar_;
   GtkWidget* question_ = nullptr;
-  bool asking_ = false;  // the bar shows, about pending_.front()
+  GtkWidget* remembered_ = nullptr;
+  GtkWidget* answers_ = nullptr;
+  bool asking_ = false;   // the bar shows, about pending_.front()
+  bool telling_ = false;  // the bar shows that an answer could not be saved
 };
 
 // What a request of the engine asks for; nullopt for kinds the engine decides itself.

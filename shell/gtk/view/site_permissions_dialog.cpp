@@ -6,7 +6,9 @@
 
 #include <string>
 
+#include "core/filled_text.hpp"
 #include "gtk/desktop/site_permissions.hpp"
+#include "gtk/program_name.hpp"
 
 namespace pelto {
 namespace {
@@ -14,6 +16,7 @@ namespace {
 // One remembered answer, as the row that shows it knows it.
 struct RowAnswer {
   SitePermissions* permissions;
+  SitePermissionsDialog* dialog;
   std::string origin;
   SitePermission permission;
 };
@@ -63,15 +66,33 @@ void SitePermissionsDialog::open() {
     g_signal_connect(dialog_, "destroy", G_CALLBACK(+[](GtkWidget*, SitePermissionsDialog* self) {
                        self->dialog_ = nullptr;
                        self->list_ = nullptr;
+                       self->unsaved_ = nullptr;
                      }),
                      this);
+    // Translators: {program} is the program's name.
+    const std::string unsaved = filled_text(_("Your change could not be saved. It holds until you close {program}."),
+                                            {{"program", program_name()}});
+    unsaved_ = gtk_label_new(unsaved.c_str());
+    gtk_label_set_line_wrap(GTK_LABEL(unsaved_), TRUE);
+    gtk_label_set_xalign(GTK_LABEL(unsaved_), 0);
+    gtk_widget_set_no_show_all(unsaved_, TRUE);
+    gtk_style_context_add_class(gtk_widget_get_style_context(unsaved_), GTK_STYLE_CLASS_ERROR);
     list_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
     gtk_container_set_border_width(GTK_CONTAINER(list_), 12);
-    gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog_))), list_);
+    GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(dialog_));
+    gtk_widget_set_margin_start(unsaved_, 12);
+    gtk_widget_set_margin_end(unsaved_, 12);
+    gtk_widget_set_margin_top(unsaved_, 12);
+    gtk_container_add(GTK_CONTAINER(content), unsaved_);
+    gtk_container_add(GTK_CONTAINER(content), list_);
   }
   fill();
   gtk_widget_show_all(dialog_);
   gtk_window_present(GTK_WINDOW(dialog_));
+}
+
+void SitePermissionsDialog::tell_saved(bool saved) {
+  if (unsaved_) gtk_widget_set_visible(unsaved_, !saved);
 }
 
 void SitePermissionsDialog::fill() {
@@ -107,18 +128,21 @@ void SitePermissionsDialog::fill() {
     gtk_box_pack_end(GTK_BOX(row), forget, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(list_), row);
 
-    auto* row_answer = new RowAnswer{&permissions_, entry.origin, entry.permission};
+    auto* row_answer = new RowAnswer{&permissions_, this, entry.origin, entry.permission};
     g_object_set_data_full(G_OBJECT(row), "answer", row_answer, [](gpointer data) { delete static_cast<RowAnswer*>(data); });
     g_signal_connect(allowed, "notify::active", G_CALLBACK(+[](GtkSwitch* control, GParamSpec*, RowAnswer* answer) {
-                       answer->permissions->remember(answer->origin, answer->permission, gtk_switch_get_active(control));
+                       const bool saved = answer->permissions->remember(answer->origin, answer->permission,
+                                                                        gtk_switch_get_active(control));
+                       answer->dialog->tell_saved(saved);
                      }),
                      row_answer);
     g_object_set_data(G_OBJECT(forget), "answer", row_answer);
     g_signal_connect(forget, "clicked", G_CALLBACK(+[](GtkButton* button, SitePermissionsDialog* self) {
                        auto* answer = static_cast<RowAnswer*>(g_object_get_data(G_OBJECT(button), "answer"));
-                       answer->permissions->forget(answer->origin, answer->permission);
+                       const bool saved = answer->permissions->forget(answer->origin, answer->permission);
                        self->fill();
                        gtk_widget_show_all(self->list_);
+                       self->tell_saved(saved);
                      }),
                      this);
   }

@@ -21,6 +21,8 @@ class SitePermissionsDialog {
   SitePermissionsDialog& operator=(const SitePermissionsDialog&) = delete;
 
   void open();
+  // Says in the dialog whether the last change was saved for the next run.
+  void tell_saved(bool saved);
 
  private:
   void fill();
@@ -30,6 +32,7 @@ class SitePermissionsDialog {
   GObjectPtr<GSimpleAction> action_;
   GtkWidget* dialog_ = nullptr;
   GtkWidget* list_ = nullptr;
+  GtkWidget* unsaved_ = nullptr;  // shown while the last change could not be saved
 };
 
 }  // namespace pelto
