@@ -50,10 +50,10 @@ void set_default_window_icons(const Context& context) {
   }
   if (icons.empty()) return;
   // GTK copies the list and takes references of its own.
-  GList* list = nullptr;
-  for (auto it = icons.rbegin(); it != icons.rend(); ++it) list = g_list_prepend(list, it->get());
-  gtk_window_set_default_icon_list(list);
-  g_list_free(list);
+  GList* built = nullptr;
+  for (auto it = icons.rbegin(); it != icons.rend(); ++it) built = g_list_prepend(built, it->get());
+  GListPtr list(built);
+  gtk_window_set_default_icon_list(list.get());
 }
 
 // The label of the window whose web view is `view`, or "" for a view of no window.
