@@ -3,9 +3,12 @@ notification daemon) on the test's private session bus records what the program 
 the user who clicks or dismisses a notification."""
 
 import json
+import shutil
 import subprocess
 import sys
+import tempfile
 import threading
+from pathlib import Path
 
 import dbus
 
@@ -160,6 +163,46 @@ class Notifications(NotificationTest):
         self.assertEqual(self.program.close(), 0)
         said = [line for line in self.program.own_messages() if self.site.origin in line]
         self.assertEqual(len(said), 1, self.program.own_messages())
+
+
+class SlowService(NotificationTest):
+    """A service that answers what it can do only after the user has used the window meanwhile."""
+
+    def setUp(self):
+        super().setUp()
+        self.service = NotificationService()
+        self.addCleanup(self.service.stop)
+        folder = Path(tempfile.mkdtemp(prefix="quenlo-slow-service-"))
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        self.asked, self.release = folder / "asked", folder / "release"
+        # The stand-in's loop stops inside the call until released, as a stuck service's does; past
+        # eight seconds it answers anyway.
+        self.service.mock.AddMethod(BUS_NAME, "GetCapabilities", "", "as", f"""
+import pathlib
+pathlib.Path({str(self.asked)!r}).touch()
+until = time.time() + 8
+while not pathlib.Path({str(self.release)!r}).exists() and time.time() < until:
+    time.sleep(0.05)
+ret = ["body", "body-markup"]
+""")
+
+    def test_the_window_takes_keys_while_the_service_is_asked_and_the_notification_follows(self):
+        page = self.start_allowed()
+        self.display.click(self.window, page["buttons"]["again"])
+        wait_for(self.asked.exists, what="the program to ask the service what it can do")
+        self.display.x("xdotool", "key", "k")
+        self.assertEqual(self.site.report("key")["key"], "k")
+        self.release.touch()
+
+        self.wait_show("Ada replied twice")
+        notify = wait_for(lambda: self.service.calls("Notify"), what="a Notify call")
+        self.assertEqual(len(notify), 1, notify)
+        app_name, replaces, icon, title, body, actions, hints, _ = notify[0]
+        # Sent as the answer said: the service takes markup, so the text arrives escaped.
+        self.assertEqual((app_name, replaces, icon, title, body),
+                         ("Quenlo", 0, IDENTIFIER, "Ada replied twice", "Still nice &lt;b&gt;&amp;"))
+        self.assertIn("default", actions)
+        self.assertEqual(hints.get("desktop-entry"), IDENTIFIER)
 
 
 class ServiceStartedLater(NotificationTest):
