@@ -17,7 +17,8 @@ from harness import HERE, SITE_PORT, ProgramTest, WindowGeometry, wait_for
 from test_color_scheme import mock_python
 
 PLACES = {"zip": 25, "attr": 65, "blob": 105, "data": 145, "control": 185, "long": 225, "cut": 265,
-          "hostile": 305, "slow": 345, "popup": 385, "many": 425, "missing": 465}
+          "hostile": 305, "slow": 345, "popup": 385, "many": 425, "missing": 465, "gone": 505,
+          "gone-page": 545}
 NOTIFICATIONS = ("org.freedesktop.Notifications", "/org/freedesktop/Notifications")
 
 
@@ -66,6 +67,21 @@ class DownloadServer:
                     self.send_response(404)
                     self.send_header("Content-Type", "application/octet-stream")
                     self.send_header("Content-Disposition", 'attachment; filename="missing.bin"')
+                    self.send_header("Content-Length", str(len(body)))
+                    self.end_headers()
+                    self.wfile.write(body)
+                elif self.path in ("/gone", "/gone-page"):
+                    # Error answers that are no attachment: one of a type the view cannot show, one
+                    # the site's own error page.
+                    if self.path == "/gone":
+                        content_type, body = "application/zip", b"PK not a zip"
+                    else:
+                        content_type, body = "text/html", (
+                            b'<!doctype html><title>gone</title><p>This file is gone.<script>fetch("http://127.0.0.1:'
+                            + str(SITE_PORT).encode() + b'/report", {method: "POST", body: JSON.stringify('
+                            b'{kind: "error-page"})})</script>')
+                    self.send_response(404)
+                    self.send_header("Content-Type", content_type)
                     self.send_header("Content-Length", str(len(body)))
                     self.end_headers()
                     self.wfile.write(body)
@@ -282,6 +298,13 @@ class ErrorAnswers(DownloadTest):
     def test_an_error_answer_is_not_saved_and_the_shelf_says_why(self):
         self.click("missing")
         accessibility.wait_text(self.program.process.pid, "missing.bin — failed: Not Found")
+        self.assertEqual(self.files(), {"archive.zip": b"the user's own file"})
+
+    def test_an_error_the_view_cannot_show_fails_on_the_shelf_and_an_error_page_is_shown(self):
+        self.click("gone")
+        accessibility.wait_text(self.program.process.pid, "gone.zip — failed: Not Found")
+        self.click("gone-page")
+        self.site.report("error-page")
         self.assertEqual(self.files(), {"archive.zip": b"the user's own file"})
 
 
