@@ -186,18 +186,25 @@ while not pathlib.Path({str(self.release)!r}).exists() and time.time() < until:
 ret = ["body", "body-markup"]
 """)
 
-    def test_the_window_takes_keys_while_the_service_is_asked_and_the_notification_follows(self):
+    def test_the_window_takes_keys_while_the_service_is_asked_and_the_notifications_follow(self):
         page = self.start_allowed()
-        self.display.click(self.window, page["buttons"]["again"])
+        self.display.click(self.window, page["buttons"]["reply"])
         wait_for(self.asked.exists, what="the program to ask the service what it can do")
         self.display.x("xdotool", "key", "k")
         self.assertEqual(self.site.report("key")["key"], "k")
+        # A second one with the same tag while the first still waits: it takes the first one's place.
+        self.display.click(self.window, page["buttons"]["again"])
+        self.wait_show("Ada replied twice")
         self.release.touch()
 
-        self.wait_show("Ada replied twice")
-        notify = wait_for(lambda: self.service.calls("Notify"), what="a Notify call")
-        self.assertEqual(len(notify), 1, notify)
-        app_name, replaces, icon, title, body, actions, hints, _ = notify[0]
+        def on_the_desktop():
+            """The titles the stand-in shows; it numbers new notifications 1, 2, ... as they arrive."""
+            new = [call[3] for call in self.service.calls("Notify") if call[1] == 0]
+            closed = {args[0] for args in self.service.calls("CloseNotification")}
+            return [title for number, title in enumerate(new, 1) if number not in closed]
+        wait_for(lambda: on_the_desktop() == ["Ada replied twice"], what="only the second notification shown")
+        shown = [call for call in self.service.calls("Notify") if call[3] == "Ada replied twice"]
+        app_name, replaces, icon, title, body, actions, hints, _ = shown[0]
         # Sent as the answer said: the service takes markup, so the text arrives escaped.
         self.assertEqual((app_name, replaces, icon, title, body),
                          ("Quenlo", 0, IDENTIFIER, "Ada replied twice", "Still nice &lt;b&gt;&amp;"))
