@@ -50,10 +50,10 @@ void set_default_window_icons(const Context& context) {
   }
   if (icons.empty()) return;
   // GTK copies the list and takes references of its own.
-  GList* list = nullptr;
-  for (auto it = icons.rbegin(); it != icons.rend(); ++it) list = g_list_prepend(list, it->get());
-  gtk_window_set_default_icon_list(list);
-  g_list_free(list);
+  GList* built = nullptr;
+  for (auto it = icons.rbegin(); it != icons.rend(); ++it) built = g_list_prepend(built, it->get());
+  GListPtr list(built);
+  gtk_window_set_default_icon_list(list.get());
 }
 
 // The label of the window whose web view is `view`, or "" for a view of no window.
@@ -205,11 +205,20 @@ Window& App::adopt_window(std::unique_ptr<Window> window) {
 }
 
 void App::check_spelling_once_typed_in(WebKitWebView* view) {
-  g_signal_connect(view, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) {
-                     static_cast<App*>(data)->web_context_->start_spell_checking();
-                     return FALSE;
-                   }),
-                   this);
+  if (spelling_started_) return;
+  g_signal_connect(view, "key-press-event", G_CALLBACK(start_spelling_on_key), this);
+}
+
+gboolean App::start_spelling_on_key(GtkWidget*, void*, gpointer data) {
+  auto* self = static_cast<App*>(data);
+  self->spelling_started_ = true;
+  self->web_context_->start_spell_checking();
+  // The first key of any view was the one that counted: no view listens for it any more.
+  for (const auto* list : {&self->windows_, &self->closing_})
+    for (const auto& window : *list)
+      g_signal_handlers_disconnect_by_func(window->web_view(), reinterpret_cast<gpointer>(start_spelling_on_key),
+                                           self);
+  return FALSE;
 }
 
 Window* App::window(std::string_view label) const {

@@ -18,8 +18,10 @@ from harness import HERE, SITE_PORT, ProgramTest, WindowGeometry, wait_for
 from test_color_scheme import mock_python
 
 PLACES = {"zip": 25, "attr": 65, "blob": 105, "data": 145, "control": 185, "long": 225, "cut": 265,
-          "hostile": 305, "slow": 345, "popup": 385, "many": 425, "missing": 465,
-          "picture": 505, "named": 545}
+          "hostile": 305, "slow": 345, "popup": 385, "many": 425, "missing": 465, "gone": 505,
+          "gone-page": 545,
+          # The second column: (x, y).
+          "picture": (360, 25), "named": (360, 65)}
 NOTIFICATIONS = ("org.freedesktop.Notifications", "/org/freedesktop/Notifications")
 
 
@@ -71,6 +73,21 @@ class DownloadServer:
                     self.send_header("Content-Length", str(len(body)))
                     self.end_headers()
                     self.wfile.write(body)
+                elif self.path in ("/gone", "/gone-page"):
+                    # Error answers that are no attachment: one of a type the view cannot show, one
+                    # the site's own error page.
+                    if self.path == "/gone":
+                        content_type, body = "application/zip", b"PK not a zip"
+                    else:
+                        content_type, body = "text/html", (
+                            b'<!doctype html><title>gone</title><p>This file is gone.<script>fetch("http://127.0.0.1:'
+                            + str(SITE_PORT).encode() + b'/report", {method: "POST", body: JSON.stringify('
+                            b'{kind: "error-page"})})</script>')
+                    self.send_response(404)
+                    self.send_header("Content-Type", content_type)
+                    self.send_header("Content-Length", str(len(body)))
+                    self.end_headers()
+                    self.wfile.write(body)
                 else:
                     self.send_error(404)
 
@@ -114,7 +131,8 @@ class DownloadTest(ProgramTest):
         pass
 
     def click(self, place):
-        self.display.click(self.window, {"x": 60, "y": PLACES[place]})
+        x, y = PLACES[place] if isinstance(PLACES[place], tuple) else (60, PLACES[place])
+        self.display.click(self.window, {"x": x, "y": y})
 
     def files(self):
         # A .part file may be renamed between listing the folder and reading it.
@@ -299,6 +317,13 @@ class ErrorAnswers(DownloadTest):
     def test_an_error_answer_is_not_saved_and_the_shelf_says_why(self):
         self.click("missing")
         accessibility.wait_text(self.program.process.pid, "missing.bin — failed: Not Found")
+        self.assertEqual(self.files(), {"archive.zip": b"the user's own file"})
+
+    def test_an_error_the_view_cannot_show_fails_on_the_shelf_and_an_error_page_is_shown(self):
+        self.click("gone")
+        accessibility.wait_text(self.program.process.pid, "gone.zip — failed: Not Found")
+        self.click("gone-page")
+        self.site.report("error-page")
         self.assertEqual(self.files(), {"archive.zip": b"the user's own file"})
 
 

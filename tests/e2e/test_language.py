@@ -1,9 +1,11 @@
 """The program's own words in the user's language: on a German desktop the problem page, the find
 bar, the permission bar and the download shelf read German; in a language without a catalogue they
-read English."""
+read English. Started from its build folder, the program reads the catalogues that build compiled;
+anywhere else, the installed ones."""
 
 import atexit
 import functools
+import os
 import shutil
 import subprocess
 import tempfile
@@ -12,7 +14,13 @@ from pathlib import Path
 
 import accessibility
 
-from harness import ProgramTest
+from harness import PROGRAM, ProgramTest
+
+# The program as the README builds it (`./build/app/quenlo`), made for the fixture site; empty when
+# this build made it for another site.
+MAIN_PROGRAM = os.environ.get("QUENLO_E2E_MAIN_PROGRAM", "")
+# Where the installed program looks for its catalogues.
+INSTALLED_LOCALE_DIR = Path(os.environ.get("QUENLO_E2E_INSTALLED_LOCALE_DIR", "/usr/share/locale"))
 
 @functools.cache
 def locales():
@@ -32,9 +40,9 @@ def locales():
 class LanguageTest(ProgramTest):
     language = "de_DE.UTF-8"
 
-    def start(self, page):
-        self.program = self.launch(page, accessible=True,
-                                   extra_env={"LANG": self.language, "LC_ALL": "", "LANGUAGE": "",
+    def start(self, page, binary=PROGRAM, language_list=""):
+        self.program = self.launch(page, binary=binary, accessible=True,
+                                   extra_env={"LANG": self.language, "LC_ALL": "", "LANGUAGE": language_list,
                                               "LOCPATH": str(locales())})
         self.window = self.program.wait_window()
         return self.program.process.pid
@@ -77,6 +85,33 @@ class German(LanguageTest):
         self.display.click(self.window, {"x": 60, "y": 25})
         accessibility.wait_find(pid, "push button", "Im Ordner anzeigen")
         accessibility.wait_find(pid, "push button", "Aus der Liste entfernen")
+
+
+class BuildFolder(LanguageTest):
+    """A German user who follows the README: builds, then starts the program where the build put it."""
+
+    def setUp(self):
+        super().setUp()
+        if not MAIN_PROGRAM:
+            self.skipTest("this build made the program for another site than the fixture site")
+
+    def test_started_from_its_build_folder_it_speaks_german(self):
+        self.site.down()
+        pid = self.start("/blank.html", binary=MAIN_PROGRAM, language_list="de")
+        accessibility.wait_text(pid, "Quenlo ist nicht erreichbar")
+        accessibility.wait_find(pid, "push button", "Erneut versuchen")
+
+    def test_a_copy_elsewhere_reads_the_installed_catalogues_not_the_builds(self):
+        installed = INSTALLED_LOCALE_DIR / "de" / "LC_MESSAGES" / "quenlo.mo"
+        if installed.exists():
+            self.skipTest(f"{installed} is installed on this machine")
+        copy = Path(tempfile.mkdtemp(prefix="quenlo-bin-")) / "quenlo"
+        self.addCleanup(shutil.rmtree, copy.parent, ignore_errors=True)
+        shutil.copy2(MAIN_PROGRAM, copy)
+        self.site.down()
+        pid = self.start("/blank.html", binary=str(copy), language_list="de")
+        accessibility.wait_text(pid, "Quenlo can't be reached")
+        accessibility.wait_find(pid, "push button", "Try again")
 
 
 class UnknownLanguage(LanguageTest):

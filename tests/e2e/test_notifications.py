@@ -3,9 +3,12 @@ notification daemon) on the test's private session bus records what the program 
 the user who clicks or dismisses a notification."""
 
 import json
+import shutil
 import subprocess
 import sys
+import tempfile
 import threading
+from pathlib import Path
 
 import dbus
 
@@ -160,6 +163,53 @@ class Notifications(NotificationTest):
         self.assertEqual(self.program.close(), 0)
         said = [line for line in self.program.own_messages() if self.site.origin in line]
         self.assertEqual(len(said), 1, self.program.own_messages())
+
+
+class SlowService(NotificationTest):
+    """A service that answers what it can do only after the user has used the window meanwhile."""
+
+    def setUp(self):
+        super().setUp()
+        self.service = NotificationService()
+        self.addCleanup(self.service.stop)
+        folder = Path(tempfile.mkdtemp(prefix="quenlo-slow-service-"))
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        self.asked, self.release = folder / "asked", folder / "release"
+        # The stand-in's loop stops inside the call until released, as a stuck service's does; past
+        # eight seconds it answers anyway.
+        self.service.mock.AddMethod(BUS_NAME, "GetCapabilities", "", "as", f"""
+import pathlib
+pathlib.Path({str(self.asked)!r}).touch()
+until = time.time() + 8
+while not pathlib.Path({str(self.release)!r}).exists() and time.time() < until:
+    time.sleep(0.05)
+ret = ["body", "body-markup"]
+""")
+
+    def test_the_window_takes_keys_while_the_service_is_asked_and_the_notifications_follow(self):
+        page = self.start_allowed()
+        self.display.click(self.window, page["buttons"]["reply"])
+        wait_for(self.asked.exists, what="the program to ask the service what it can do")
+        self.display.x("xdotool", "key", "k")
+        self.assertEqual(self.site.report("key")["key"], "k")
+        # A second one with the same tag while the first still waits: it takes the first one's place.
+        self.display.click(self.window, page["buttons"]["again"])
+        self.wait_show("Ada replied twice")
+        self.release.touch()
+
+        def on_the_desktop():
+            """The titles the stand-in shows; it numbers new notifications 1, 2, ... as they arrive."""
+            new = [call[3] for call in self.service.calls("Notify") if call[1] == 0]
+            closed = {args[0] for args in self.service.calls("CloseNotification")}
+            return [title for number, title in enumerate(new, 1) if number not in closed]
+        wait_for(lambda: on_the_desktop() == ["Ada replied twice"], what="only the second notification shown")
+        shown = [call for call in self.service.calls("Notify") if call[3] == "Ada replied twice"]
+        app_name, replaces, icon, title, body, actions, hints, _ = shown[0]
+        # Sent as the answer said: the service takes markup, so the text arrives escaped.
+        self.assertEqual((app_name, replaces, icon, title, body),
+                         ("Quenlo", 0, IDENTIFIER, "Ada replied twice", "Still nice &lt;b&gt;&amp;"))
+        self.assertIn("default", actions)
+        self.assertEqual(hints.get("desktop-entry"), IDENTIFIER)
 
 
 class ServiceStartedLater(NotificationTest):

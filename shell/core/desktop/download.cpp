@@ -4,8 +4,9 @@
 #include "core/translation.hpp"
 
 namespace pelto {
-bool saves_response(bool mime_type_supported, bool main_frame_main_resource) {
-  return !mime_type_supported && main_frame_main_resource;
+ResponseFate response_fate(unsigned status, bool type_showable, bool main_frame_main_resource) {
+  if (type_showable || !main_frame_main_resource) return ResponseFate::engine;
+  return status >= 400 ? ResponseFate::failed : ResponseFate::saved;
 }
 
 bool cut_short(std::uint64_t announced, std::uint64_t received, bool encoded) {

@@ -8,10 +8,24 @@
 // and the words its row on the shelf ends with.
 namespace pelto {
 
-// Whether a response is saved as a download instead of being shown: a page the view cannot show.
-// Only the main frame's main resource counts; a part of a page the view cannot show is the page's
-// own business, and the page stays.
-bool saves_response(bool mime_type_supported, bool main_frame_main_resource);
+// What becomes of the answer to a view's request, decided from its headers. Every answer that gets
+// here has a type: the engine reads one the server left out or left empty from the body
+// (text/plain for an empty body, application/octet-stream for bytes), so a type the view cannot
+// show is one the server named or bytes of no known kind. `status` is the HTTP status, 0 for an
+// address without one (data:, file:).
+enum class ResponseFate {
+  // Left to the engine: shown when the view can show it, a site's error page included; saved all
+  // the same when the server sends it as an attachment; otherwise a frame's or a part's the view
+  // cannot show is not loaded, and the page stays.
+  engine,
+  // The main frame's answer the view cannot show: saved as a download, and the page stays.
+  saved,
+  // The same with an error status (400 and up): handed to the downloads as well, where the engine
+  // ends it before anything is written, with the server's reason ("Not Found"), which the shelf
+  // shows. An error is never saved as the file that was asked for.
+  failed,
+};
+ResponseFate response_fate(unsigned status, bool type_showable, bool main_frame_main_resource);
 
 // Whether the body ended before the length the server announced: the connection was cut.
 // `announced` is 0 when no length was announced. The announced length counts the bytes as sent;

@@ -19,12 +19,20 @@ namespace {
 constexpr const char* service = "org.freedesktop.Notifications";
 constexpr const char* path = "/org/freedesktop/Notifications";
 constexpr int call_timeout_ms = 2000;
+// Nothing waits for this answer but the notifications shown meanwhile; a service slower than this
+// is taken as one that cannot tell.
+constexpr int capabilities_timeout_ms = 10000;
 
 // What ends up with the notification service: reply handlers check the cancellable first, so a
 // late answer never reaches a destroyed object.
 struct NotifyReply {
   DesktopNotifications* self;
   NotificationLedger::Key key;
+  GObjectPtr<GCancellable> cancellable;
+};
+
+struct CapabilitiesReply {
+  DesktopNotifications* self;
   GObjectPtr<GCancellable> cancellable;
 };
 
@@ -42,14 +50,16 @@ DesktopNotifications::~DesktopNotifications() {
   if (name_watch_) g_bus_unwatch_name(name_watch_);
   if (bus_ && signal_subscription_) g_dbus_connection_signal_unsubscribe(bus_.get(), signal_subscription_);
   for (auto& [key, page] : pages_) g_signal_handlers_disconnect_by_data(page.notification.get(), this);
+  for (auto& waiting : waiting_)
+    if (waiting.notification) g_signal_handlers_disconnect_by_data(waiting.notification.get(), this);
 }
 
-bool DesktopNotifications::reachable() {
+DesktopNotifications::Route DesktopNotifications::route() {
   if (service_ == Service::not_asked) {
     bus_ = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
     if (!bus_) {
       service_ = Service::absent;
-      return false;
+      return Route::none;
     }
     signal_subscription_ = g_dbus_connection_signal_subscribe(
         bus_.get(), service, service, nullptr, path, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
@@ -69,30 +79,72 @@ bool DesktopNotifications::reachable() {
     // The watch reports later; this notification asks the service at once.
     service_ = Service::appeared;
   }
-  if (service_ == Service::appeared) service_ = read_capabilities() ? Service::ready : Service::unusable;
-  return service_ == Service::ready;
+  if (service_ == Service::appeared) ask_capabilities();
+  switch (service_) {
+    case Service::ready:
+      return Route::service;
+    case Service::asking:
+      return Route::wait;
+    default:
+      return Route::none;
+  }
 }
 
-bool DesktopNotifications::read_capabilities() {
-  GVariantPtr capabilities(g_dbus_connection_call_sync(bus_.get(), service, path, service, "GetCapabilities", nullptr,
-                                                       G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE,
-                                                       call_timeout_ms, nullptr, nullptr));
-  if (!capabilities) return false;
-  GStrvPtr names;
-  {
-    gchar** list = nullptr;
-    g_variant_get(capabilities.get(), "(^as)", &list);
-    names.reset(list);
+void DesktopNotifications::ask_capabilities() {
+  service_ = Service::asking;
+  auto* reply = new CapabilitiesReply{this, cancellable_};
+  g_dbus_connection_call(
+      bus_.get(), service, path, service, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE,
+      capabilities_timeout_ms, reply->cancellable.get(),
+      +[](GObject* bus, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<CapabilitiesReply> pending(static_cast<CapabilitiesReply*>(data));
+        GVariantPtr answer(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr));
+        if (g_cancellable_is_cancelled(pending->cancellable.get())) return;
+        pending->self->capabilities_answered(answer.get());
+      },
+      reply);
+}
+
+void DesktopNotifications::capabilities_answered(GVariant* capabilities) {
+  if (service_ == Service::appeared) {
+    // The service left and came back while it was asked: the one there now is asked, and the
+    // notifications wait for it.
+    ask_capabilities();
+    return;
   }
-  body_markup_ = false;
-  for (gchar** name = names.get(); name && *name; ++name)
-    if (std::string_view(*name) == "body-markup") body_markup_ = true;
-  return true;
+  if (service_ == Service::asking) {
+    service_ = capabilities ? Service::ready : Service::unusable;
+    if (capabilities) {
+      GStrvPtr names;
+      {
+        gchar** list = nullptr;
+        g_variant_get(capabilities, "(^as)", &list);
+        names.reset(list);
+      }
+      body_markup_ = false;
+      for (gchar** name = names.get(); name && *name; ++name)
+        if (std::string_view(*name) == "body-markup") body_markup_ = true;
+    }
+  }
+  // One at a time: the engine may close a page's notification that still waits while another is sent.
+  while (!waiting_.empty()) {
+    Waiting next = std::move(waiting_.front());
+    waiting_.pop_front();
+    if (service_ != Service::ready) {
+      // Not shown, as one shown while no service is there; the page is not told it was closed.
+      if (next.notification) g_signal_handlers_disconnect_by_data(next.notification.get(), this);
+    } else if (next.notification) {
+      present(next.view, next.notification.get());
+    } else {
+      notify(ledger_.announce(), 0, next.icon_name, next.summary.c_str(), next.body.c_str(), false);
+    }
+  }
 }
 
 void DesktopNotifications::on_service_appeared() {
-  // Also the watch's first report, after the first notification has read the capabilities already.
-  if (service_ != Service::ready) service_ = Service::appeared;
+  // Also the watch's first report, after the first notification has asked for the capabilities
+  // already (or read them).
+  if (service_ == Service::absent || service_ == Service::unusable) service_ = Service::appeared;
 }
 
 void DesktopNotifications::on_service_vanished() { service_ = Service::absent; }
@@ -111,26 +163,42 @@ bool DesktopNotifications::show(WebKitWebView* view, WebKitNotification* notific
       drop(notification);
       return true;
   }
-  if (!reachable()) return false;
+  const Route to = route();
+  if (to == Route::none) return false;
+  g_signal_connect(notification, "closed", G_CALLBACK(+[](WebKitNotification* closed, DesktopNotifications* self) {
+                     self->on_page_closed(closed);
+                   }),
+                   this);
+  if (to == Route::wait)
+    waiting_.push_back({GObjectPtr<WebKitNotification>::ref(notification), view, {}, {}, {}});
+  else
+    present(view, notification);
+  return true;
+}
+
+void DesktopNotifications::present(WebKitWebView* view, WebKitNotification* notification) {
   const char* tag = webkit_notification_get_tag(notification);
   auto shown = ledger_.show(tag ? tag : "");
   carry_out(shown.orders);
 
   pages_.emplace(shown.key, PageNotification{GObjectPtr<WebKitNotification>::ref(notification), view});
-  g_signal_connect(notification, "closed", G_CALLBACK(+[](WebKitNotification* closed, DesktopNotifications* self) {
-                     self->on_page_closed(closed);
-                   }),
-                   this);
   notify(shown.key, shown.orders.replaces_id, identity_.icon_name, webkit_notification_get_title(notification),
          webkit_notification_get_body(notification), true);
-  return true;
 }
 
 void DesktopNotifications::announce(const std::string& summary, const std::string& body,
                                     const std::string& icon_name) {
-  if (!reachable()) return;
-  notify(ledger_.announce(), 0, icon_name.empty() ? identity_.icon_name : icon_name, summary.c_str(), body.c_str(),
-         false);
+  const std::string& icon = icon_name.empty() ? identity_.icon_name : icon_name;
+  switch (route()) {
+    case Route::none:
+      return;
+    case Route::wait:
+      waiting_.push_back({{}, nullptr, summary, body, icon});
+      return;
+    case Route::service:
+      notify(ledger_.announce(), 0, icon, summary.c_str(), body.c_str(), false);
+      return;
+  }
 }
 
 void DesktopNotifications::notify(Key key, NotificationLedger::ServerId replaces_id, const std::string& icon_name,
@@ -182,6 +250,15 @@ void DesktopNotifications::on_signal(const char* name, GVariant* parameters) {
 }
 
 void DesktopNotifications::on_page_closed(WebKitNotification* notification) {
+  // Closed before the service could take it (by the page, or by the engine for its same-tag
+  // successor): it never reaches the desktop.
+  auto waiting = std::find_if(waiting_.begin(), waiting_.end(),
+                              [&](const Waiting& w) { return w.notification.get() == notification; });
+  if (waiting != waiting_.end()) {
+    g_signal_handlers_disconnect_by_data(notification, this);
+    waiting_.erase(waiting);
+    return;
+  }
   auto page = std::find_if(pages_.begin(), pages_.end(),
                            [&](const auto& entry) { return entry.second.notification.get() == notification; });
   if (page != pages_.end()) carry_out(ledger_.page_closed(page->first));

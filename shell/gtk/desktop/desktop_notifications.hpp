@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -38,7 +39,9 @@ class DesktopNotifications {
   DesktopNotifications& operator=(const DesktopNotifications&) = delete;
 
   // false when no notification service can be reached, to let the engine decide. Past the rate
-  // limit of the view's origin, a notification is dropped and counts as shown.
+  // limit of the view's origin, a notification is dropped and counts as shown. While the service is
+  // asked what it can do, a notification waits for its answer, so a slow service never holds up the
+  // window: it is shown once the service answered, and not at all if it never does.
   bool show(WebKitWebView* view, WebKitNotification* notification);
 
   // One of the program's own notifications, such as a finished download. `summary` and `body` are
@@ -56,18 +59,38 @@ class DesktopNotifications {
     WebKitWebView* view;  // handed to raise_ only: the view may be gone
   };
 
+  // A notification shown while the service's capabilities were asked: a page's, or one of the
+  // program's own when `notification` is empty.
+  struct Waiting {
+    GObjectPtr<WebKitNotification> notification;
+    WebKitWebView* view = nullptr;
+    std::string summary;
+    std::string body;
+    std::string icon_name;
+  };
+
+  // Where a notification goes now.
+  enum class Route {
+    service,  // to the service at once
+    wait,     // into the wait for the service's capabilities
+    none,     // nowhere: no service to take it
+  };
+
   // Where the notification service stands, as far as this program knows. Its name on the bus is
   // watched from the first use on, so a service that starts later (or again) is used from then on.
   enum class Service {
     not_asked,  // before the first notification
     absent,     // no owner of its name, or no session bus
     appeared,   // its name has an owner whose capabilities are not read yet
+    asking,     // its capabilities are asked; notifications wait for the answer
     ready,      // notifications go to it
     unusable,   // it did not tell its capabilities: not asked again until it comes back
   };
 
-  bool reachable();
-  bool read_capabilities();
+  Route route();
+  void ask_capabilities();
+  void capabilities_answered(GVariant* capabilities);
+  void present(WebKitWebView* view, WebKitNotification* notification);
   void on_service_appeared();
   void on_service_vanished();
   void notify(Key key, NotificationLedger::ServerId replaces_id, const std::string& icon_name, const char* summary,
@@ -94,6 +117,7 @@ class DesktopNotifications {
   NotificationRateLimit rate_limit_;
   std::map<Key, PageNotification> pages_;
   std::vector<GObjectPtr<WebKitNotification>> dropped_;  // past the rate limit, closed when idle
+  std::deque<Waiting> waiting_;  // in the order shown, for the service's capabilities
 };
 
 }  // namespace pelto

@@ -20,14 +20,17 @@ std::string downloads_folder() {
   return fallback.get();
 }
 
-// A main-frame answer that the view cannot show: saved, and the page stays.
+// A main-frame answer that the view cannot show: saved, or failed on the shelf when it is an error,
+// and the page stays.
 gboolean save_what_cannot_be_shown(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, Downloads*) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-  if (!saves_response(webkit_response_policy_decision_is_mime_type_supported(response),
-                      webkit_response_policy_decision_is_main_frame_main_resource(response)))
-    return FALSE;
+  const ResponseFate fate =
+      response_fate(webkit_uri_response_get_status_code(webkit_response_policy_decision_get_response(response)),
+                    webkit_response_policy_decision_is_mime_type_supported(response),
+                    webkit_response_policy_decision_is_main_frame_main_resource(response));
+  if (fate == ResponseFate::engine) return FALSE;
   webkit_policy_decision_download(decision);
   return TRUE;
 }

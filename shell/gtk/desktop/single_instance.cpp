@@ -26,9 +26,8 @@ SingleInstance::SingleInstance(const std::string& identifier) {
   g_action_map_add_action(G_ACTION_MAP(application_.get()), G_ACTION(present.get()));
   // Without a session bus GLib registers the application as a local one and says nothing: the
   // process then runs on its own, as it would have without this claim.
-  GError* error = nullptr;
-  if (!g_application_register(application_.get(), nullptr, &error)) {
-    GErrorPtr owned(error);
+  GErrorOut error;
+  if (!g_application_register(application_.get(), nullptr, error.out())) {
     application_ = {};
     return;
   }

@@ -310,13 +310,12 @@ void WebView::move_focus(bool forward) {
   GtkWidget* view = GTK_WIDGET(view_.get());
   std::vector<GtkWidget*> panes;
   auto add_shown = [&](GtkWidget* box) {
-    GList* children = gtk_container_get_children(GTK_CONTAINER(box));
-    for (GList* child = children; child; child = child->next) {
+    GListPtr children(gtk_container_get_children(GTK_CONTAINER(box)));
+    for (GList* child = children.get(); child; child = child->next) {
       auto* bar = static_cast<GtkWidget*>(child->data);
       const bool closed_find_bar = find_bar_ && find_bar_->holds(bar) && !find_bar_->is_open();
       if (gtk_widget_is_visible(bar) && !closed_find_bar) panes.push_back(bar);
     }
-    g_list_free(children);
   };
   add_shown(top_bars_);
   panes.push_back(view);
