@@ -101,6 +101,16 @@ class LabelRules {
     idna_->labelToUnicode(UnicodeString::fromUTF8(icu::StringPiece(ace.data(), static_cast<int32_t>(ace.size()))),
                           text, info, status);
     if (U_FAILURE(status) || info.hasErrors() || text.isEmpty()) return std::nullopt;
+    // The text must name this label and no other: it encodes back to it (which also holds it to
+    // the 63 bytes of a label).
+    icu::IDNAInfo back_info;
+    UnicodeString back;
+    idna_->labelToASCII(text, back, back_info, status);
+    std::string back_ace;
+    back.toUTF8String(back_ace);
+    if (U_FAILURE(status) || back_info.hasErrors() || back_ace.size() != ace.size() ||
+        !ascii::starts_with_ignoring_case(back_ace, ace))
+      return std::nullopt;
     // A label that decodes to ASCII alone was never an international one.
     bool ascii_only = true;
     for_each_code_point(text, [&](int32_t, UChar32 c) { ascii_only = ascii_only && c < 0x80; });

@@ -107,6 +107,9 @@ TEST(HostDisplay, LabelsThatAreNoValidInternationalLabelShowAsTheyAre) {
       // Punycode of plain ASCII; a top-level domain that decodes to nothing leaves the others alone.
       {"xn--abc-.example", "xn--abc-.example"},
       {"xn--bcher-kva.xn--abc", "bücher.xn--abc"},
+      // Longer than the 63 bytes a label may have.
+      {"xn--80aacbdcedfegfhgihjikjlkmlnmonp4a5a6a7a8a9azb0b1b1b2b8e4dyb6b.ru",
+       "xn--80aacbdcedfegfhgihjikjlkmlnmonp4a5a6a7a8a9azb0b1b1b2b8e4dyb6b.ru"},
   });
   EXPECT_EQ(pelto::decode_idna_label("xn--bcher-kva"), "bücher");
   EXPECT_EQ(pelto::decode_idna_label("bucher"), std::nullopt);
