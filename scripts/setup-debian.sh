@@ -26,7 +26,7 @@ recommended_packages=(gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-
 build_packages=(
   build-essential cmake pkg-config
   libwebkit2gtk-4.1-dev libgtk-3-dev libglib2.0-dev libenchant-2-dev "${runtime_packages[@]}"
-  nlohmann-json3-dev libbrotli-dev libgtest-dev
+  nlohmann-json3-dev libbrotli-dev libgtest-dev libicu-dev
   gettext
 )
 # dpkg-shlibdeps computes the library dependencies; CPack finds the programs to hand it with file.

@@ -6,15 +6,20 @@
 
 namespace pelto {
 
-// The Unicode text of one IDNA label ("xn--…"), as UTF-8; nothing when it is not a valid one. The
-// decoding is Punycode's (RFC 3492).
+// The Unicode text of one IDNA label ("xn--…"), as UTF-8; nothing when it is not a valid one
+// (UTS #46, as the engine reads host names).
 std::optional<std::string> decode_idna_label(std::string_view label);
 
-// A host name as the user should read it: each "xn--" label in Unicode when its letters come from
-// one script (or from Latin with the scripts written beside it in Chinese, Japanese or Korean),
-// and left in its "xn--" form when scripts are mixed or a Cyrillic label is made only of letters
-// that look Latin, so that no name can pass for another one (Latin "apple" and Cyrillic "аррӏе").
-// Takes the host as the engine writes it: lower case, labels in their ASCII form.
+// A host name as the user should read it, so that no name can pass for another one. Each "xn--"
+// label is shown in Unicode only when ICU's spoof checker passes it at the highly restrictive level
+// (one script, or Latin beside the scripts of Chinese, Japanese or Korean; no invisible or rare
+// characters) and none of the rules browsers add for host names holds: a label whose letters all
+// read as Latin ones (Cyrillic "аррӏе1", Greek "ορο", Armenian "ցօօց"), unless the top-level
+// domain is written in its script or is that of a country that writes it (".рф", ".ru", ".gr");
+// digits and characters drawn like digits alone; letters of one country's domain elsewhere;
+// characters that pass for punctuation beside Latin ones. Otherwise, and when in doubt, the label
+// stays in its "xn--" form. Takes the host as the engine writes it: lower case, labels in their
+// ASCII form.
 std::string host_for_display(std::string_view ascii_host);
 
 }  // namespace pelto

@@ -207,6 +207,11 @@ class Site:
                     self.respond(302, headers=[
                         ("Location", "quenlo://localhost/test-version.html?site=" + site.origin)])
                     return
+                if path == "/redirect-away":
+                    # The server sends the window to any address: ?to= names it.
+                    query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
+                    self.respond(302, headers=[("Location", query["to"][0])])
+                    return
                 if path.startswith("/private/") and self.headers.get("Authorization") != SITE_AUTHORIZATION:
                     # ?realm= names another realm than the members' one.
                     query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)

@@ -25,6 +25,7 @@ import time
 import urllib.parse
 from pathlib import Path
 
+import accessibility as a11y
 from harness import ProgramTest, wait_for
 
 # What a local page may open: the scheme handlers the recorder stands in for.
@@ -41,6 +42,8 @@ class LinkTest(ProgramTest):
 
     # Whether the program is on the accessibility bus, for tests that read its own widgets.
     accessible = False
+    # What the recorder is the desktop's handler for.
+    handled_types = HANDLED_TYPES
 
     def start(self, page, ready_kind="links-ready"):
         self.program = self.prepare_program(accessible=self.accessible)
@@ -62,11 +65,11 @@ class LinkTest(ProgramTest):
         applications.mkdir(parents=True)
         (applications / "links-recorder.desktop").write_text(
             "[Desktop Entry]\nType=Application\nName=Link recorder\nNoDisplay=true\n"
-            f"Exec={recorder} %u\nMimeType={';'.join(HANDLED_TYPES)};\n")
+            f"Exec={recorder} %u\nMimeType={';'.join(self.handled_types)};\n")
         config = self.home / "config"
         config.mkdir(parents=True)
         (config / "mimeapps.list").write_text(
-            "[Default Applications]\n" + "".join(f"{t}=links-recorder.desktop\n" for t in HANDLED_TYPES))
+            "[Default Applications]\n" + "".join(f"{t}=links-recorder.desktop\n" for t in self.handled_types))
 
     def click(self, element, *modifiers, button=1):
         """Moves the pointer to the element's centre and clicks, holding the modifier keys."""
@@ -273,3 +276,41 @@ class LocalPage(LinkTest):
         calls = method_calls_seen()
         self.assertIn('member=ShowItems', calls)
         self.assertIn(f'string "{item_uri}"', calls)
+
+
+class OtherSchemes(LinkTest):
+    """Only mail, call, text message and map links are offered to the user's apps. A link of any
+    other scheme goes nowhere, even with a handler on the desktop for it: nothing is asked, nothing
+    is handed over, and the page stays."""
+
+    accessible = True
+    handled_types = HANDLED_TYPES + tuple(
+        f"x-scheme-handler/{scheme}" for scheme in ("ssh", "smb", "steam", "x-quenlo-test"))
+
+    def asked(self):
+        return [text for text in a11y.shown_text(self.pid) if "Open this link" in text or "No app is set up" in text]
+
+    def assert_page_answers(self):
+        self.click("ping")
+        self.assertEqual(self.site.report("pong")["page"].removesuffix("#/"), f"{self.site.origin}/links-schemes.html")
+
+    def test_links_of_other_schemes_ask_nothing_and_reach_no_handler_while_mail_still_asks(self):
+        self.start("/links-schemes.html")
+        self.pid = self.program.process.pid
+        for element in ("ssh", "smb", "steam", "own", "redirect-ssh"):
+            with self.subTest(element=element):
+                self.click(element)
+                self.site.report("links-click")
+                if element == "redirect-ssh":
+                    self.site.wait_request("/redirect-away")
+                time.sleep(QUIET_PERIOD)
+                self.assertEqual(self.asked(), [])
+                self.assertEqual(self.opened(), [])
+                self.assertEqual(self.program.visible_windows(), [self.window])
+                self.assert_page_answers()
+
+        # The same recorder, for a mail link: the question comes.
+        self.click("mail")
+        shown = a11y.wait_text(self.pid, "Open this link in Link recorder?")
+        self.assertIn("mailto:ada@example.invalid?subject=Hello", shown)
+        self.assertEqual(self.opened(), [])

@@ -147,7 +147,7 @@ class MailLinks(OriginTest):
         self.open_page()
         self.click("unhandled")
         shown = a11y.wait_text(self.pid, "No app is set up to open this link")
-        self.assertIn("x-no-handler:ring", shown)
+        self.assertIn("geo:60.1699,24.9384", shown)
         self.assertIsNone(self.bar_button("Open"))
         self.press("Close")
         self.assert_page_answers()

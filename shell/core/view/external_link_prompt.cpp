@@ -9,16 +9,22 @@
 
 namespace pelto {
 
-bool offered_to_other_apps(std::string_view url, std::string_view local_scheme) {
+LinkDestination link_destination(std::string_view url, std::string_view local_scheme) {
   const auto colon = url.find(':');
-  if (colon == std::string_view::npos || !ascii::is_url_scheme(url.substr(0, colon))) return false;
+  if (colon == std::string_view::npos || !ascii::is_url_scheme(url.substr(0, colon))) return LinkDestination::view;
   std::string scheme;
   for (char c : url.substr(0, colon)) scheme += ascii::to_lower(c);
-  // What the engine shows or runs itself, and what is the program's or the user's own.
-  static constexpr std::array<std::string_view, 10> kKept = {
+  // What the engine shows or runs itself ("file:" it refuses itself to remote pages), and the
+  // program's own schemes, which the navigation rules guard.
+  static constexpr std::array<std::string_view, 10> kShown = {
       "http", "https", "about", "data", "blob", "javascript", "file", "ws", "wss", "resource"};
-  if (std::find(kKept.begin(), kKept.end(), scheme) != kKept.end()) return false;
-  return scheme != local_scheme && scheme != kBridgeScheme && scheme != kFileScheme;
+  if (std::find(kShown.begin(), kShown.end(), scheme) != kShown.end()) return LinkDestination::view;
+  if (scheme == local_scheme || scheme == kBridgeScheme || scheme == kFileScheme) return LinkDestination::view;
+  // "callto:" is left out: the numbers it carries have "tel:", and what else it carries is a
+  // name on one calling service, for that service's program.
+  static constexpr std::array<std::string_view, 4> kOffered = {"mailto", "tel", "sms", "geo"};
+  if (std::find(kOffered.begin(), kOffered.end(), scheme) != kOffered.end()) return LinkDestination::other_app;
+  return LinkDestination::nowhere;
 }
 
 std::string address_for_prompt(std::string_view url, std::size_t limit) {

@@ -34,10 +34,13 @@ NavigationGuard::NavigationGuard(WebKitWebView* view, std::string local_scheme, 
           webkit_policy_decision_ignore(decision);
           return TRUE;
         }
-        if (!offered_to_other_apps(target, self->local_scheme_)) return FALSE;
-        // The engine would only show that it cannot show it. The page stays as it is.
+        const LinkDestination destination = link_destination(target, self->local_scheme_);
+        if (destination == LinkDestination::view) return FALSE;
+        // The engine would only show that it cannot show it. The page stays as it is; a scheme of
+        // no person's address ("ssh:", "smb:", a redirect to one) reaches no program at all.
         webkit_policy_decision_ignore(decision);
-        if (webkit_navigation_action_is_user_gesture(action)) self->other_app_link_(target);
+        if (destination == LinkDestination::other_app && webkit_navigation_action_is_user_gesture(action))
+          self->other_app_link_(target);
         return TRUE;
       }),
       this);

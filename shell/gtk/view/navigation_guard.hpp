@@ -12,7 +12,8 @@ namespace pelto {
 // command scheme is never a document, and a remote page cannot send the view or one of its frames
 // to the local origin, whose pages hold the program's rights. A refused navigation leaves the page
 // where it was. A link for another program ("mailto:", "tel:") is never loaded either: when the user
-// clicked it, it is offered to the desktop; a page's script alone launches nothing.
+// clicked it, it is offered to the desktop; a page's script alone launches nothing. Any other
+// scheme the engine does not show is refused without a question (link_destination).
 class NavigationGuard {
  public:
   // Called with a link for another program that the user clicked.
