@@ -101,7 +101,7 @@ WebView::WebView(ViewServices& services, const WindowDescription& d, const std::
             });
         return PopupWindows::Frame{frame, frame->widget()};
       });
-  unread_count_ = std::make_unique<UnreadCount>(view_.get(), services.desktop_entry);
+  unread_count_ = std::make_unique<UnreadCount>(view_.get(), services.desktop_entry, site_address_, services.local_scheme);
   if (d.drag_drop_enabled) take_over_file_drops();
 }
 
