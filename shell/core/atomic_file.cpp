@@ -74,6 +74,9 @@ void replace_file(const fs::path& file, std::string_view text) {
     }
   }
   FileDescriptor out(fd);
+  // The lock tells every clean-up that this file is being written until it has its final name; a
+  // second descriptor keeps it past the close, whose error must be seen before the rename.
+  FileDescriptor lock(hold_store_temp_file(out.get()) ? ::fcntl(out.get(), F_DUPFD_CLOEXEC, 0) : -1);
   try {
     // Keep the permissions a user gave the existing file.
     struct stat existing {};
@@ -91,6 +94,7 @@ void replace_file(const fs::path& file, std::string_view text) {
     ::unlink(temp.c_str());
     throw;
   }
+  lock.close();
   // Makes the rename itself durable; the data is safe either way, so failures are ignored.
   if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
     ::fsync(dir);
