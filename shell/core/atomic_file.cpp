@@ -38,6 +38,10 @@ class FileDescriptor {
     fd_ = -1;
     return result == 0 ? 0 : errno;
   }
+  void reset(int fd) {
+    close();
+    fd_ = fd;
+  }
 
  private:
   int fd_;
@@ -74,10 +78,15 @@ void replace_file(const fs::path& file, std::string_view text) {
     }
   }
   FileDescriptor out(fd);
-  // The lock tells every clean-up that this file is being written until it has its final name; a
-  // second descriptor keeps it past the close, whose error must be seen before the rename.
-  FileDescriptor lock(hold_store_temp_file(out.get()) ? ::fcntl(out.get(), F_DUPFD_CLOEXEC, 0) : -1);
+  FileDescriptor lock(-1);
   try {
+    // The lock tells every clean-up that this file is being written until it has its final name; a
+    // second descriptor keeps it past the close, whose error must be seen before the rename.
+    if (hold_store_temp_file(out.get(), temp)) {
+      const int held = ::fcntl(out.get(), F_DUPFD_CLOEXEC, 0);
+      if (held < 0) throw Error("cannot lock " + quoted(temp) + ": " + errno_text(errno));
+      lock.reset(held);
+    }
     // Keep the permissions a user gave the existing file.
     struct stat existing {};
     if (::stat(file.c_str(), &existing) == 0) ::fchmod(out.get(), existing.st_mode & 07777);

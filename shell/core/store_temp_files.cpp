@@ -10,6 +10,8 @@
 #include <system_error>
 #include <thread>
 
+#include "core/error.hpp"
+
 namespace pelto {
 namespace {
 
@@ -60,11 +62,11 @@ std::optional<long> store_temp_file_writer(std::string_view target_name, std::st
   return pid;
 }
 
-bool hold_store_temp_file(int fd) {
+bool hold_store_temp_file(int fd, const fs::path& temp) {
   for (int attempt = 0;; ++attempt) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-    // Another process's clean-up may hold it for a moment; anything else, it never will.
-    if ((errno != EWOULDBLOCK && errno != EINTR) || attempt >= 20) return false;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (attempt >= 20) throw Error("cannot lock \"" + temp.string() + "\": another process keeps it locked");
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }

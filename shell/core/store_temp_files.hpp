@@ -34,10 +34,11 @@ enum class TempFileLock {
   unknown,  // the file system keeps no locks
 };
 
-// Takes the writer's lock on the temporary file open at `fd`, just made. false when it could not be
-// had at once and after a few short waits (someone is looking at the file): the write goes on
-// without it, seen only through its process id and age.
-bool hold_store_temp_file(int fd);
+// Takes the writer's lock on the temporary file `temp`, just made and open at `fd`; false when the file system
+// keeps no locks, so that none can be seen either. Another process's clean-up may hold it for a
+// moment; one that keeps it longer than a few short waits makes this throw pelto::Error: a write
+// that goes on unlocked could be taken for a leftover.
+bool hold_store_temp_file(int fd, const std::filesystem::path& temp);
 
 // What the clean-up finds of a temporary file.
 struct TempFileState {

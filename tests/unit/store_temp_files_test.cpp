@@ -14,6 +14,8 @@
 #include <set>
 #include <string>
 
+#include "core/error.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -210,7 +212,7 @@ TEST_F(RemoveStaleTempFiles, AWriterKilledDuringItsWriteLeavesAFileTheNextStartR
   if (writer == 0) {
     const auto temp = dir_ / pelto::store_temp_file_name("app_data.json", ::getpid(), 1);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    const bool locked = fd >= 0 && pelto::hold_store_temp_file(fd);
+    const bool locked = fd >= 0 && pelto::hold_store_temp_file(fd, temp);
     const bool wrote = locked && ::write(fd, "{\"window_size\": {\"wid", 22) == 22;
     const char told = wrote ? 'w' : 'x';
     if (::write(report[1], &told, 1) != 1) ::_exit(1);
@@ -238,9 +240,13 @@ TEST_F(RemoveStaleTempFiles, AFileItsWriterHoldsStaysHoweverOldAndWhateverItsId)
   plant(name, 2h);
   const int writer = ::open((dir_ / name).c_str(), O_WRONLY | O_CLOEXEC);
   ASSERT_GE(writer, 0);
-  ASSERT_TRUE(pelto::hold_store_temp_file(writer));
+  ASSERT_TRUE(pelto::hold_store_temp_file(writer, dir_ / name));
   EXPECT_TRUE(pelto::remove_stale_store_temp_files(dir_ / "app_data.json").empty());
   EXPECT_EQ(names(), std::set<std::string>{name});
+  // Nor can another writer take it: it would rather fail than write unlocked.
+  const int other = ::open((dir_ / name).c_str(), O_WRONLY | O_CLOEXEC);
+  EXPECT_THROW(pelto::hold_store_temp_file(other, dir_ / name), pelto::Error);
+  ::close(other);
   // Its writer ends without a rename: the file goes.
   ::close(writer);
   EXPECT_EQ(pelto::remove_stale_store_temp_files(dir_ / "app_data.json"), std::vector<std::string>{name});
