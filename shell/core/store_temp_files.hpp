@@ -25,9 +25,11 @@ std::string store_temp_file_name(std::string_view target_name, long pid, std::ui
 // numbers without leading zeros, a process id from 1 to INT_MAX), else nullopt.
 std::optional<long> store_temp_file_writer(std::string_view target_name, std::string_view entry_name);
 
-// A writer holds its temporary file locked (flock) from just after making it until it has renamed
-// it; the lock ends with the writer's process, however that ends, and is seen by every process on
-// the machine, in any process id namespace, and on a network file system that shares its locks.
+// A writer holds its temporary file locked (flock) until it has renamed it: from before the file
+// has its name, where the file system can make a file without one (replace_file), else from just
+// after making it. The lock ends with the writer's process, however that ends, and is seen by every
+// process on the machine, in any process id namespace, and on a network file system that shares
+// its locks.
 enum class TempFileLock {
   held,     // a writer is at work on it
   free,     // no writer holds it
@@ -51,10 +53,10 @@ struct TempFileState {
 // holds its lock. A free lock on a file that holds text tells that the writer is gone (it writes
 // only once it holds the lock, and lets go only after the rename), whatever its age, unless a
 // process that has its writer's id runs since before the write (a writer that does not lock). An
-// empty file may be one whose writer has not taken its lock yet: it goes, as a file whose lock
-// says nothing, once it is old enough and no process can have written it (no process has the
-// writer's id, or the one that has it started after the file was written, so the id was given out
-// again).
+// empty file may be one made under its name whose writer has not taken its lock yet: it goes, as
+// a file whose lock says nothing, once it is old enough and no process can have written it (no
+// process has the writer's id, or the one that has it started after the file was written, so the
+// id was given out again).
 bool store_temp_file_is_stale(const TempFileState& file, const ProcessSighting& writer,
                               std::chrono::system_clock::time_point now);
 
