@@ -38,6 +38,10 @@ class FileDescriptor {
     fd_ = -1;
     return result == 0 ? 0 : errno;
   }
+  void reset(int fd) {
+    close();
+    fd_ = fd;
+  }
 
  private:
   int fd_;
@@ -54,6 +58,42 @@ void write_all(int fd, std::string_view data, const fs::path& temp) {
   }
 }
 
+// Takes the writer's lock on the new file at `out`, kept by `lock` past the close of `out`, whose
+// error must be seen before the rename; then writes the text and flushes it to disk.
+void fill(FileDescriptor& out, FileDescriptor& lock, const fs::path& file, std::string_view text,
+          const fs::path& temp) {
+  if (hold_store_temp_file(out.get(), temp)) {
+    const int held = ::fcntl(out.get(), F_DUPFD_CLOEXEC, 0);
+    if (held < 0) throw Error("cannot lock " + quoted(temp) + ": " + errno_text(errno));
+    lock.reset(held);
+  }
+  // Keep the permissions a user gave the existing file.
+  struct stat existing {};
+  if (::stat(file.c_str(), &existing) == 0) ::fchmod(out.get(), existing.st_mode & 07777);
+  write_all(out.get(), text, temp);
+  if (::fsync(out.get()) != 0) throw Error("cannot flush " + quoted(temp) + ": " + errno_text(errno));
+}
+
+// Gives the file its final name, and makes the rename itself durable (the data is safe either
+// way, so that failure is ignored). On failure the temporary file goes.
+void close_and_rename(FileDescriptor& out, const fs::path& temp, const fs::path& file) {
+  try {
+    if (const int error = out.close(); error != 0) {
+      throw Error("cannot write " + quoted(temp) + ": " + errno_text(error));
+    }
+    if (::rename(temp.c_str(), file.c_str()) != 0) {
+      throw Error("cannot replace " + quoted(file) + ": " + errno_text(errno));
+    }
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
+  if (const int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
 }  // namespace
 
 void replace_file(const fs::path& file, std::string_view text) {
@@ -63,10 +103,32 @@ void replace_file(const fs::path& file, std::string_view text) {
   if (ec) throw Error("cannot create directory " + quoted(folder) + ": " + ec.message());
 
   static std::atomic<std::uint64_t> temp_counter{0};
+  const auto next_temp = [&] {
+    return folder / store_temp_file_name(file.filename().string(), ::getpid(), ++temp_counter);
+  };
+
+  // Where the file system can, the text goes first to a file without a name, which is named only
+  // once it is whole, flushed and locked: a kill before that leaves nothing behind, and one after
+  // it a file that the next start's clean-up can tell from a live writer's at once.
+  if (FileDescriptor out(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)); out.get() >= 0) {
+    FileDescriptor lock(-1);
+    fill(out, lock, file, text, folder);
+    // Named through /proc: a name for an open file needs no privilege that way (open(2)).
+    const std::string open_file = "/proc/self/fd/" + std::to_string(out.get());
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      const fs::path temp = next_temp();
+      if (::linkat(AT_FDCWD, open_file.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        close_and_rename(out, temp, file);
+        return;
+      }
+      if (errno != EEXIST) break;  // no /proc, say: written again under a name, below
+    }
+  }
+
   fs::path temp;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
-    temp = folder / store_temp_file_name(file.filename().string(), ::getpid(), ++temp_counter);
+    temp = next_temp();
     // O_EXCL never reuses or follows what someone else put there; 0666 lets umask decide.
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && (errno != EEXIST || attempt >= 16)) {
@@ -74,28 +136,15 @@ void replace_file(const fs::path& file, std::string_view text) {
     }
   }
   FileDescriptor out(fd);
+  FileDescriptor lock(-1);
   try {
-    // Keep the permissions a user gave the existing file.
-    struct stat existing {};
-    if (::stat(file.c_str(), &existing) == 0) ::fchmod(out.get(), existing.st_mode & 07777);
-    write_all(out.get(), text, temp);
-    if (::fsync(out.get()) != 0) throw Error("cannot flush " + quoted(temp) + ": " + errno_text(errno));
-    if (const int error = out.close(); error != 0) {
-      throw Error("cannot write " + quoted(temp) + ": " + errno_text(error));
-    }
-    if (::rename(temp.c_str(), file.c_str()) != 0) {
-      throw Error("cannot replace " + quoted(file) + ": " + errno_text(errno));
-    }
+    fill(out, lock, file, text, temp);
   } catch (...) {
     out.close();
     ::unlink(temp.c_str());
     throw;
   }
-  // Makes the rename itself durable; the data is safe either way, so failures are ignored.
-  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  close_and_rename(out, temp, file);
 }
 
 std::optional<std::string> read_whole_file(const fs::path& file, std::size_t max_size) {

@@ -1,10 +1,16 @@
 #include "core/store_temp_files.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <system_error>
+#include <thread>
+
+#include "core/error.hpp"
 
 namespace pelto {
 namespace {
@@ -56,11 +62,20 @@ std::optional<long> store_temp_file_writer(std::string_view target_name, std::st
   return pid;
 }
 
-bool store_temp_file_is_stale(system_clock::time_point written, const ProcessSighting& writer,
-                              system_clock::time_point now) {
-  if (now - written < kStoreTempFileMinAge) return false;
-  if (!writer.running) return true;
-  return writer.started && *writer.started > written + kClockSlack;
+bool hold_store_temp_file(int fd, const fs::path& temp) {
+  for (int attempt = 0;; ++attempt) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (attempt >= 20) throw Error("cannot lock \"" + temp.string() + "\": another process keeps it locked");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+bool store_temp_file_is_stale(const TempFileState& file, const ProcessSighting& writer, system_clock::time_point now) {
+  if (file.lock == TempFileLock::held) return false;
+  const bool written_by_writer = !writer.running || (writer.started && *writer.started > file.written + kClockSlack);
+  if (file.lock == TempFileLock::free && !file.empty) return written_by_writer;
+  return now - file.written >= kStoreTempFileMinAge && written_by_writer;
 }
 
 std::vector<std::string> remove_stale_store_temp_files(const fs::path& target) {
@@ -73,10 +88,22 @@ std::vector<std::string> remove_stale_store_temp_files(const fs::path& target) {
     const std::string name = entry->path().filename().string();
     const auto writer = store_temp_file_writer(target_name, name);
     if (!writer) continue;
+    // Only a regular file is opened, and what is open is checked to be one still.
     struct stat st {};
     if (::lstat(entry->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (!store_temp_file_is_stale(modified_at(st), sight_process(*writer), now)) continue;
-    if (::unlink(entry->path().c_str()) == 0) removed.push_back(name);
+    const int fd = ::open(entry->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      continue;
+    }
+    TempFileState state{.written = modified_at(st), .empty = st.st_size == 0, .lock = TempFileLock::free};
+    // A writer at work holds it; taken here, it goes with the descriptor.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+      state.lock = errno == EWOULDBLOCK ? TempFileLock::held : TempFileLock::unknown;
+    if (store_temp_file_is_stale(state, sight_process(*writer), now) && ::unlink(entry->path().c_str()) == 0)
+      removed.push_back(name);
+    ::close(fd);
   }
   return removed;
 }

@@ -144,6 +144,8 @@ App::App(Context context, std::vector<std::unique_ptr<Service>> services)
       commands_(std::make_unique<CommandRegistry>([this](std::string_view command, const Caller& caller) {
         return context_.permissions.check(command, caller);
       })) {
+  // Before the engine starts: it would end the process over a folder it cannot share with its sandbox.
+  check_app_folders(folders_);
   web_context_ = std::make_unique<WebContext>(folders_, [this](WebKitWebContext* engine) {
     register_scheme_handlers(
         engine, context_.config.local_scheme, {

@@ -146,6 +146,14 @@ class Notifications(NotificationTest):
                                  20, lambda: f"the page never heard of the dismissal: {self.site.reports}")
         self.assertTrue(closed)
 
+    def test_a_title_and_text_of_a_megabyte_reach_the_desktop_cut_to_what_a_bubble_shows(self):
+        page = self.start_allowed()
+        self.display.click(self.window, page["buttons"]["long"])
+        notify = wait_for(lambda: self.service.calls("Notify"), timeout=30, what="a Notify call")[0]
+        _, _, _, title, body, *_ = notify
+        self.assertEqual(title, ("(5) " + "Überall " * 32)[:255] + "…")
+        self.assertEqual(body, ("Größe " * 200)[:1023] + "…")
+
     def test_a_flood_from_the_page_reaches_the_desktop_twenty_in_ten_seconds_at_most(self):
         page = self.start_allowed()
         self.display.click(self.window, page["buttons"]["flood"])

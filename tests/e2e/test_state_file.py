@@ -1,6 +1,7 @@
 """What the program makes of the state file's folder at start: leftovers of a writer that was
 killed, and a file that it cannot read."""
 
+import fcntl
 import json
 import os
 import subprocess
@@ -54,6 +55,8 @@ class Leftovers(StateFileTest):
             f".app_data.json.tmp-{gone}-1": now - AN_HOUR,
             f".app_data.json.tmp-{gone}-2": now - 3 * AN_HOUR,
             f".app_data.json.tmp-{writer.pid}-1": now,
+            f".app_data.json.tmp-{gone}-3": now - 5,  # a writer killed seconds ago: its lock went with it
+            f".app_data.json.tmp-{gone}-4": now - AN_HOUR,  # a writer at work that this process cannot see
             f".other.json.tmp-{gone}-1": now - AN_HOUR,  # another store's
             f"app_data.json.tmp-{gone}-1": now - AN_HOUR,  # not a name the program gives
         }
@@ -65,11 +68,15 @@ class Leftovers(StateFileTest):
         for name, when in written.items():
             (folder / name).write_text('{"window_size": {"width": 7')
             os.utime(folder / name, (when, when))
+        # Its writer's lock, as the program's writer holds it until the rename.
+        held = open(folder / f".app_data.json.tmp-{gone}-4", "rb")
+        self.addCleanup(held.close)
+        fcntl.flock(held, fcntl.LOCK_EX)
 
         self.start_program(program)
         window = program.wait_window()
         self.settled(program, window)
-        removed = {f".app_data.json.tmp-{gone}-1", f".app_data.json.tmp-{gone}-2"}
+        removed = {f".app_data.json.tmp-{gone}-1", f".app_data.json.tmp-{gone}-2", f".app_data.json.tmp-{gone}-3"}
         self.assertEqual(sorted(p.name for p in folder.iterdir()),
                          sorted({"app_data.json", *written} - removed))
         self.assertEqual(program.close(), 0)

@@ -26,14 +26,16 @@ class LauncherWatch:
             with self.lock:
                 self.lines.append(line.strip())
 
-    def updates(self):
-        """(uri, count, visible) for each Update seen so far."""
+    def blocks(self):
+        """The text of each Update seen so far, as dbus-monitor prints it."""
         with self.lock:
             text = "\n".join(self.lines)
+        return [block for block in text.split("signal ")[1:] if "member=Update" in block]
+
+    def updates(self):
+        """(uri, count, visible) for each Update seen so far."""
         found = []
-        for block in text.split("signal ")[1:]:
-            if "member=Update" not in block:
-                continue
+        for block in self.blocks():
             words = block.split()
             uri = next(w.strip('"') for w in words if w.startswith('"application://'))
             # Each value reads: variant <type> <value>.
@@ -49,6 +51,11 @@ class LauncherWatch:
 
 
 class UnreadCount(ProgramTest):
+    def watch(self):
+        watch = LauncherWatch()
+        self.addCleanup(watch.stop)
+        return watch
+
     def test_the_title_count_shows_on_the_launcher_and_zero_hides_it(self):
         watch = LauncherWatch()
         self.addCleanup(watch.stop)
@@ -81,3 +88,41 @@ class UnreadCount(ProgramTest):
         # One at the start, then one per tenth of a second at most, and the last.
         self.assertLessEqual(len(updates), 10 * churned["seconds"] + 2, (churned, updates[:12]))
         self.assertGreater(len(updates), 1, updates)
+
+    def test_only_the_sites_own_pages_set_the_count_and_another_sites_leaves_the_sites_in_place(self):
+        watch = self.watch()
+        program = self.launch("/unread.html")
+        window = program.wait_window()
+        page = self.site.report("unread-ready", timeout=30)
+        self.display.click(window, page["buttons"]["three"])
+        wait_for(lambda: watch.updates(), what="the site's count")
+        self.assertEqual(watch.updates(), [(APP_URI, 3, True)])
+
+        # A link to another site, whose titles count 42, then 999, then nothing.
+        self.display.click(window, page["elsewhere"])
+        away = self.site.report("away-titled", timeout=30)
+        self.assertEqual(away["title"], "Elsewhere")
+        # Well past the pacer's spacing: nothing was only held back.
+        time.sleep(1)
+        self.assertEqual(watch.updates(), [(APP_URI, 3, True)], "the site's count stays while another site shows")
+
+        # Back on the site, its own count reaches the launcher again.
+        self.display.x("xdotool", "key", "--clearmodifiers", "alt+Left")
+        page = self.site.report("unread-ready", timeout=30)
+        self.assertEqual(page["origin"], self.site.origin)
+        self.display.click(window, page["buttons"]["seven"])
+        wait_for(lambda: watch.updates()[-1] == (APP_URI, 7, True), what="the site's count once back")
+        counts = [count for _, count, _ in watch.updates()]
+        self.assertFalse({42, 999} & set(counts), counts)
+
+    def test_a_title_of_a_megabyte_sends_its_count_and_no_more(self):
+        watch = self.watch()
+        program = self.launch("/unread.html")
+        window = program.wait_window()
+        page = self.site.report("unread-ready", timeout=30)
+        self.display.click(window, page["buttons"]["mega"])
+        self.assertGreater(self.site.report("mega-titled", timeout=30)["length"], 1_000_000)
+        wait_for(lambda: watch.updates(), what="the count of the long title")
+        self.assertEqual(watch.updates(), [(APP_URI, 5, True)])
+        # The entry, the count and whether it shows: a few hundred bytes, whatever the title's length.
+        self.assertLess(len(watch.blocks()[0]), 1000, watch.blocks()[0][:300])

@@ -5,7 +5,7 @@ import re
 import time
 import unittest
 
-from harness import BAD_DESCRIPTION_PROGRAM, ProgramTest, WindowGeometry, wait_for
+from harness import BAD_DESCRIPTION_PROGRAM, IDENTIFIER, ProgramTest, WindowGeometry, wait_for
 
 USER_AGENT = ("Mozilla/5.0 (Linux; Android 14; Pixel 6) AppleWebKit/537.36 (KHTML, like Gecko) "
               "Chrome/130.0.0.0 Mobile Safari/537.36")
@@ -126,6 +126,24 @@ class StartAndEnd(ProgramTest):
         self.assertIn(b"called `Result::unwrap()` on an `Err` value", program.stderr)
         self.assertIn(b"unknown key", program.stderr.lower())
         self.assertEqual(self.display.x("xdotool", "search", "--name", "Quenlo", check=False).strip(), "")
+
+    def test_a_user_folder_that_is_a_file_ends_with_101_and_a_message_naming_it(self):
+        # The user's data folder itself, a folder above it, and the cache and config folders.
+        for variable, below, kind in [("XDG_DATA_HOME", "", "data"), ("XDG_DATA_HOME", "/share", "data"),
+                                      ("XDG_CACHE_HOME", "", "cache"), ("XDG_CONFIG_HOME", "/deeper/still", "config")]:
+            with self.subTest(variable=variable, below=below):
+                program = self.prepare_program()
+                blocker = program.home / "a file"
+                blocker.write_text("the user's own")
+                program.extra_env = {variable: f"{blocker}{below}"}
+                self.start_program(program)
+                # Never a signal: the engine is not started over a folder it cannot use.
+                self.assertEqual(program.wait(20), 101, program.stderr)
+                folder = f"{blocker}{below}/{IDENTIFIER}"
+                self.assertIn(f'the {kind} folder "{folder}" cannot be used: "{blocker}" is a file, not a folder',
+                              program.stderr.decode())
+                self.assertEqual(blocker.read_text(), "the user's own")
+                self.assertEqual(program.visible_windows(), [])
 
 
 def comm(pid):

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "core/error.hpp"
 
 namespace {
 
@@ -59,6 +63,31 @@ TEST_F(ReadWholeFile, AFileWhoseSizeSaysNothingIsStoppedAtTheLimit) {
   const auto whole = pelto::read_whole_file("/proc/self/status");
   ASSERT_TRUE(whole);
   EXPECT_GT(whole->size(), 16u);
+}
+
+}  // namespace
+
+namespace {
+
+std::size_t open_descriptors() {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+class ReplaceFile : public ReadWholeFile {};
+
+TEST_F(ReplaceFile, LeavesNoDescriptorAndNoTemporaryFileOnEitherPath) {
+  const std::size_t before = open_descriptors();
+  pelto::replace_file(dir_ / "app_data.json", "{\"a\": 1}");
+  pelto::replace_file(dir_ / "app_data.json", "{\"a\": 2}");
+  EXPECT_EQ(pelto::read_whole_file(dir_ / "app_data.json"), "{\"a\": 2}");
+  // A folder in the target's place: the rename fails.
+  fs::create_directory(dir_ / "taken");
+  EXPECT_THROW(pelto::replace_file(dir_ / "taken", "{}"), pelto::Error);
+  EXPECT_EQ(open_descriptors(), before);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"app_data.json", "taken"}));
 }
 
 }  // namespace

@@ -203,4 +203,28 @@ TEST(NotificationLedger, TheProgramsOwnNotificationsHaveNoPageBehindThem) {
   for (const auto& c : cases) run(c);
 }
 
+TEST(NotificationText, IsCutToWhatABubbleShowsAndNeverInsideACharacter) {
+  const struct {
+    std::string text;
+    std::size_t max;
+    std::string shown;
+  } cases[] = {
+      {"Ada replied", 20, "Ada replied"},
+      {"Ada replied", 11, "Ada replied"},
+      {"Ada replied", 10, "Ada repli…"},
+      {"Ada replied", 1, "…"},
+      {"Ada replied", 0, ""},
+      {"", 5, ""},
+      // Characters, not bytes: two-, three- and four-byte ones count one each and stay whole.
+      {"Über", 4, "Über"},
+      {"Übersicht", 4, "Übe…"},
+      {"日本語のテキスト", 3, "日本…"},
+      {"😀😀😀😀", 3, "😀😀…"},
+      {std::string(2'000'000, 'x'), 256, std::string(255, 'x') + "…"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pelto::notification_text(c.text, c.max), c.shown) << c.text.substr(0, 40) << " to " << c.max;
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,6 +52,61 @@ TEST(TitleUnreadCount, ReadsTheLeadingCountOnly) {
       {"(3", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(pelto::title_unread_count(c.title), c.count) << c.title;
+}
+
+// Public suffixes for the table below, standing in for the platform's data.
+std::string base_domain(std::string_view host) {
+  for (std::string_view suffix : {".co.uk", ".example", ".com"}) {
+    if (!host.ends_with(suffix)) continue;
+    const std::string_view rest = host.substr(0, host.size() - suffix.size());
+    const auto dot = rest.rfind('.');
+    return std::string(dot == std::string_view::npos ? rest : rest.substr(dot + 1)) + std::string(suffix);
+  }
+  return {};
+}
+
+TEST(LauncherCount, OnlyTheSitesOwnPagesSetIt) {
+  const struct {
+    std::string_view site;
+    std::string_view page;
+    std::string_view title;
+    std::optional<std::uint32_t> count;  // nullopt: the site's last count stays
+  } cases[] = {
+      // The site's pages, as the origin bar sees them: its registrable domain, any port, an upgrade to https.
+      {"https://m.quenlo.com/#/", "https://m.quenlo.com/inbox", "(3) Inbox", 3},
+      {"https://m.quenlo.com/#/", "https://www.quenlo.com/", "(12) Quenlo", 12},
+      {"https://m.quenlo.com/#/", "https://m.quenlo.com:8443/", "(99+) Quenlo", 99},
+      {"http://quenlo.com/", "https://quenlo.com/", "(1) Quenlo", 1},
+      {"http://127.0.0.1:8080/#/", "http://127.0.0.1:9090/a", "(3) Quenlo", 3},
+      {"https://m.quenlo.com/#/", "blob:https://m.quenlo.com/0f6e", "(2) Quenlo", 2},
+      // A page of the site without a count, or an empty title, says there is none.
+      {"https://m.quenlo.com/#/", "https://m.quenlo.com/", "Quenlo", 0},
+      {"https://m.quenlo.com/#/", "https://m.quenlo.com/", "", 0},
+      // The program's own pages are no other site.
+      {"https://m.quenlo.com/#/", "quenlo://localhost/index.html", "(4) Quenlo", 4},
+      // Every other page leaves the count alone, with a count in its title or without.
+      {"https://m.quenlo.com/#/", "https://example.com/", "(42) Example", std::nullopt},
+      {"https://m.quenlo.com/#/", "https://example.com/", "Example", std::nullopt},
+      {"https://m.quenlo.com/#/", "https://quenlo.com.evil.example/", "(999) Quenlo", std::nullopt},
+      {"https://m.quenlo.com/#/", "https://quenlo.co.uk/", "(1) Quenlo", std::nullopt},
+      {"https://m.quenlo.com/#/", "http://m.quenlo.com/", "(1) Quenlo", std::nullopt},
+      {"http://127.0.0.1:8080/#/", "http://localhost:8080/", "(42) Quenlo", std::nullopt},
+      {"http://127.0.0.1:8080/#/", "http://127.0.0.2:8080/", "(42) Quenlo", std::nullopt},
+      {"https://m.quenlo.com/#/", "blob:https://example.com/0f6e", "(42) Quenlo", std::nullopt},
+      {"https://m.quenlo.com/#/", "data:text/html,<title>(42)</title>", "(42)", std::nullopt},
+      // Any page can send the window to a blank page and title it.
+      {"https://m.quenlo.com/#/", "about:blank", "(42) Quenlo", std::nullopt},
+      {"https://m.quenlo.com/#/", "ABOUT:blank", "Quenlo", std::nullopt},
+      {"https://m.quenlo.com/#/", "about:srcdoc", "(42)", std::nullopt},
+      {"https://m.quenlo.com/#/", "", "(42) Quenlo", std::nullopt},
+      // When the site is the local origin, every web page is another site.
+      {"quenlo://localhost/index.html", "quenlo://localhost/inbox.html", "(5) Quenlo", 5},
+      {"quenlo://localhost/index.html", "https://m.quenlo.com/", "(5) Quenlo", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pelto::launcher_count(c.page, c.title, c.site, "quenlo", base_domain), c.count)
+        << c.page << " of " << c.site << ": " << c.title;
+  }
 }
 
 using pelto::LauncherCountPacer;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/utf8.hpp"
+
 namespace pelto {
 
 NotificationLedger::Shown NotificationLedger::show(const std::string& tag) {
@@ -100,6 +102,18 @@ std::list<NotificationLedger::Entry>::iterator NotificationLedger::find_id(Serve
   // Notifications the service has not answered for yet have no id to match.
   if (id == 0) return entries_.end();
   return std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; });
+}
+
+std::string notification_text(std::string_view text, std::size_t max_characters) {
+  if (max_characters == 0) return {};
+  std::size_t cut = 0;  // the end of the characters kept beside the ellipsis
+  std::size_t at = 0;
+  for (std::size_t characters = 0; at < text.size(); ++characters) {
+    if (characters == max_characters - 1) cut = at;
+    if (characters == max_characters) return std::string(text.substr(0, cut)) + "…";
+    at += utf8::next(text, at).length;
+  }
+  return std::string(text);
 }
 
 }  // namespace pelto

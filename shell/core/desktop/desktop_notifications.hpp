@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pelto {
@@ -82,5 +84,15 @@ class NotificationLedger {
   bool flush_scheduled_ = false;
   std::list<Entry> entries_;
 };
+
+// What a notification bubble shows of a title, one line, and of a text, a few lines: a page's
+// text beyond that goes no further than the program, so that a title of a megabyte is not sent to
+// the notification service whole.
+inline constexpr std::size_t kNotificationSummaryLength = 256;
+inline constexpr std::size_t kNotificationBodyLength = 1024;
+
+// `text` cut to `max_characters` characters (code points), ending with "…" when it was longer,
+// and never inside a character.
+std::string notification_text(std::string_view text, std::size_t max_characters);
 
 }  // namespace pelto

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/url_origin.hpp"
+
 namespace pelto {
 
 std::optional<std::uint32_t> title_unread_count(std::string_view title) {
@@ -19,6 +21,14 @@ std::optional<std::uint32_t> title_unread_count(std::string_view title) {
   // The count is a word of its own: "(3) Inbox" or just "(3)", not "(3)x".
   if (i < title.size() && title[i] != ' ') return std::nullopt;
   return static_cast<std::uint32_t>(count);
+}
+
+std::optional<std::uint32_t> launcher_count(std::string_view page, std::string_view title, std::string_view site,
+                                            std::string_view local_scheme, const BaseDomainOf& base_domain) {
+  const std::string scheme = url_scheme(page);
+  if (scheme.empty() || scheme == "about") return std::nullopt;
+  if (foreign_origin(page, site, local_scheme, base_domain)) return std::nullopt;
+  return title_unread_count(title).value_or(0);
 }
 
 LauncherCountPacer::Step LauncherCountPacer::changed(std::uint32_t count, Clock::time_point now) {

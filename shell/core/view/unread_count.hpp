@@ -5,11 +5,22 @@
 #include <optional>
 #include <string_view>
 
+#include "core/view/origin_bar.hpp"
+
 namespace pelto {
 
 // The unread count a page shows at the start of its title, as sites commonly do: "(3) Inbox"
 // gives 3, "(99+) Inbox" gives 99. A title without such a count gives nullopt.
 std::optional<std::uint32_t> title_unread_count(std::string_view title);
+
+// The launcher's count after the main view's page, at `page`, shows `title`. The count is the
+// site's (`site` is the start address): only the site's own pages set it, those the origin bar does
+// not name, and one whose title has no count sets 0. Any other page (another site's, reached by a
+// link; an "about:" page, whose maker is not known here) gives nullopt: the site's last count stays,
+// as the site's messages are still unread while the user reads elsewhere, and no other site can
+// raise it or clear it.
+std::optional<std::uint32_t> launcher_count(std::string_view page, std::string_view title, std::string_view site,
+                                            std::string_view local_scheme, const BaseDomainOf& base_domain);
 
 // Spaces the launcher's updates of a count that changes quickly, since each is a broadcast on the
 // session bus: an update goes out at once when the last one is at least `spacing` ago, otherwise the

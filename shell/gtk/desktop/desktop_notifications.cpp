@@ -203,8 +203,10 @@ void DesktopNotifications::announce(const std::string& summary, const std::strin
 
 void DesktopNotifications::notify(Key key, NotificationLedger::ServerId replaces_id, const std::string& icon_name,
                                   const char* summary, const char* body, bool clickable) {
+  const std::string title = notification_text(summary ? summary : "", kNotificationSummaryLength);
+  const std::string text = notification_text(body ? body : "", kNotificationBodyLength);
   // The text is shown as text: where the service reads markup, it is escaped first.
-  GCharPtr escaped(body_markup_ ? g_markup_escape_text(body ? body : "", -1) : g_strdup(body ? body : ""));
+  GCharPtr escaped(body_markup_ ? g_markup_escape_text(text.c_str(), -1) : g_strdup(text.c_str()));
 
   GVariantBuilder actions;
   g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
@@ -219,8 +221,8 @@ void DesktopNotifications::notify(Key key, NotificationLedger::ServerId replaces
   auto* reply = new NotifyReply{this, key, cancellable_};
   g_dbus_connection_call(
       bus_.get(), service, path, service, "Notify",
-      g_variant_new("(susssasa{sv}i)", identity_.app_name.c_str(), replaces_id, icon_name.c_str(),
-                    summary ? summary : "", escaped.get(), &actions, &hints, -1),
+      g_variant_new("(susssasa{sv}i)", identity_.app_name.c_str(), replaces_id, icon_name.c_str(), title.c_str(),
+                    escaped.get(), &actions, &hints, -1),
       G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, reply->cancellable.get(),
       +[](GObject* bus, GAsyncResult* result, gpointer data) {
         std::unique_ptr<NotifyReply> pending(static_cast<NotifyReply*>(data));

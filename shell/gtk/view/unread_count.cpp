@@ -1,10 +1,13 @@
 #include "gtk/view/unread_count.hpp"
 
 #include <gtk/gtk.h>
+#include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <chrono>
+#include <string>
+#include <utility>
 
 #include "core/view/unread_count.hpp"
 #include "gtk/glib_ptr.hpp"
@@ -20,18 +23,31 @@ std::string launcher_entry_path(const std::string& desktop_entry) {
   return path;
 }
 
+// The origin bar's reading of the public-suffix data, in ASCII, so that both judge a page alike.
+std::string base_domain(std::string_view host) {
+  const std::string name(host);
+  const char* domain = soup_tld_get_base_domain(name.c_str(), nullptr);
+  if (!domain) return {};
+  GCharPtr ascii(g_hostname_to_ascii(domain));
+  return ascii ? ascii.get() : "";
+}
+
 }  // namespace
 
-UnreadCount::UnreadCount(WebKitWebView* view, std::string desktop_entry)
+UnreadCount::UnreadCount(WebKitWebView* view, std::string desktop_entry, std::string site_address,
+                         std::string local_scheme)
     : view_(view),
       app_uri_("application://" + desktop_entry + ".desktop"),
-      object_path_(launcher_entry_path(desktop_entry)) {
+      object_path_(launcher_entry_path(desktop_entry)),
+      site_address_(std::move(site_address)),
+      local_scheme_(std::move(local_scheme)) {
   g_signal_connect(view_, "notify::title",
                    G_CALLBACK(+[](WebKitWebView*, GParamSpec*, UnreadCount* self) { self->on_title_changed(); }), this);
 }
 
 UnreadCount::~UnreadCount() {
   if (wake_) g_source_remove(wake_);
+  if (title_read_) g_source_remove(title_read_);
   g_signal_handlers_disconnect_by_data(view_, this);
   if (marked_) g_signal_handlers_disconnect_by_data(marked_.get(), this);
 }
@@ -59,8 +75,24 @@ void UnreadCount::mark_window(bool urgent) {
 }
 
 void UnreadCount::on_title_changed() {
+  // A new page's address and its emptied title change together, in an order of the engine's; read
+  // at once, the emptied title would still be taken for the site page's as the view leaves it.
+  if (title_read_) return;
+  title_read_ = g_idle_add(+[](gpointer data) -> gboolean {
+                             auto* self = static_cast<UnreadCount*>(data);
+                             self->title_read_ = 0;
+                             self->read_title();
+                             return G_SOURCE_REMOVE;
+                           },
+                           this);
+}
+
+void UnreadCount::read_title() {
+  const char* uri = webkit_web_view_get_uri(view_);
   const char* title = webkit_web_view_get_title(view_);
-  const std::uint32_t count = title_unread_count(title ? title : "").value_or(0);
+  const auto found = launcher_count(uri ? uri : "", title ? title : "", site_address_, local_scheme_, base_domain);
+  if (!found) return;
+  const std::uint32_t count = *found;
   if (count == count_) return;
   if (count > count_) mark_window(true);
   if (count == 0) mark_window(false);

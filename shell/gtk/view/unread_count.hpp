@@ -16,16 +16,19 @@ namespace pelto {
 // launcher, through the launcher-entry signal that docks and task bars read for the desktop
 // entry, hidden at 0; and asks for attention when the count rises while the window is in the
 // background. The window's own title is left alone. A title that changes quickly sends at most one
-// update per LauncherCountPacer::spacing, and its last count always.
+// update per LauncherCountPacer::spacing, and its last count always. Only the site's own pages set
+// the count (launcher_count); and only the count goes to the desktop, never the title.
 class UnreadCount {
  public:
-  UnreadCount(WebKitWebView* view, std::string desktop_entry);
+  // `site_address` is the start address, `local_scheme` that of the program's own pages.
+  UnreadCount(WebKitWebView* view, std::string desktop_entry, std::string site_address, std::string local_scheme);
   ~UnreadCount();
   UnreadCount(const UnreadCount&) = delete;
   UnreadCount& operator=(const UnreadCount&) = delete;
 
  private:
   void on_title_changed();
+  void read_title();
   void carry_out(const LauncherCountPacer::Step& step);
   void publish(std::uint32_t count);
   void mark_window(bool urgent);
@@ -35,6 +38,10 @@ class UnreadCount {
   GObjectPtr<GtkWidget> marked_;
   std::string app_uri_;
   std::string object_path_;
+  std::string site_address_;
+  std::string local_scheme_;
+  // The title is read once the engine's changes of one moment are all in (see on_title_changed).
+  unsigned title_read_ = 0;
   std::uint32_t count_ = 0;
   LauncherCountPacer pacer_;
   unsigned wake_ = 0;

@@ -104,7 +104,7 @@ WebView::WebView(ViewServices& services, const WindowDescription& d, const std::
                                      if (auto popup = weak.lock()) popup->close_popup();
                                    }};
       });
-  unread_count_ = std::make_unique<UnreadCount>(view_.get(), services.desktop_entry);
+  unread_count_ = std::make_unique<UnreadCount>(view_.get(), services.desktop_entry, site_address_, services.local_scheme);
   if (d.drag_drop_enabled) take_over_file_drops();
 }
 
