@@ -97,7 +97,8 @@ TEST(OriginBar, AnAboutPageIsThatOfTheDocumentThatMadeItAndOfAnUnknownMakerForei
       {"https://m.quenlo.com/", "about:blank", "https://evil.example", "evil.example | https://evil.example"},
       {"http://127.0.0.1:8080/#/", "about:blank", "http://localhost:8080",
        "localhost | http://localhost:8080 | not secure"},
-      {"https://m.quenlo.com/", "about:blank", "http://m.quenlo.com", "quenlo.com | http://m.quenlo.com | not secure"},
+      {"https://m.quenlo.com/", "about:blank", "http://m.quenlo.com",
+       "quenlo.com | http://m.quenlo.com | not secure"},
       {"https://m.quenlo.com/", "about:blank", "data:text/html,x", "data: | data:"},
       // Of no known maker, an opaque one, or one that is no origin: foreign, and named without
       // the text the maker chose after the scheme.
@@ -111,7 +112,8 @@ TEST(OriginBar, AnAboutPageIsThatOfTheDocumentThatMadeItAndOfAnUnknownMakerForei
       {"quenlo://localhost/index.html", "about:blank", "http://127.0.0.1:8080",
        "127.0.0.1 | http://127.0.0.1:8080 | not secure"},
       // The maker counts for about: pages only.
-      {"https://m.quenlo.com/", "https://evil.example/", "https://m.quenlo.com", "evil.example | https://evil.example"},
+      {"https://m.quenlo.com/", "https://evil.example/", "https://m.quenlo.com",
+       "evil.example | https://evil.example"},
       {"https://m.quenlo.com/", "https://m.quenlo.com/a", "https://evil.example", "site"},
   };
   for (const auto& c : cases) {
