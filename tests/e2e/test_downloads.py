@@ -21,7 +21,7 @@ PLACES = {"zip": 25, "attr": 65, "blob": 105, "data": 145, "control": 185, "long
           "hostile": 305, "slow": 345, "popup": 385, "many": 425, "missing": 465, "gone": 505,
           "gone-page": 545,
           # The second column: (x, y).
-          "picture": (360, 25), "named": (360, 65)}
+          "picture": (360, 25), "named": (360, 65), "ordinary": (360, 105)}
 NOTIFICATIONS = ("org.freedesktop.Notifications", "/org/freedesktop/Notifications")
 
 
@@ -294,10 +294,10 @@ class ShelfByKeyboard(DownloadTest):
 
 class PopupDownloads(DownloadTest):
     """A page opened by the site in a popup downloads a file: it is the program's download like any
-    other, whether or not the desktop names a Downloads folder."""
+    other, whether or not the desktop names a Downloads folder. The popup, left with no page, closes."""
     accessible = True
 
-    def test_a_popups_download_replaces_no_file_and_shows_on_a_shelf(self):
+    def test_a_popups_download_replaces_no_file_shows_on_the_main_shelf_and_closes_the_popup(self):
         self.click("popup")
         saved = self.wait_files(["archive (1).zip"])
         wait_for(lambda: not any(name.endswith(".part") for name in self.files()), what="the download to end")
@@ -305,6 +305,27 @@ class PopupDownloads(DownloadTest):
         self.assertEqual(self.files()["archive (1).zip"], self.site_file("files/archive.zip"))
         self.assertIsNotNone(accessibility.wait_find(self.program.process.pid, "label", "archive (1).zip"))
         self.assertEqual(sorted(p.name for p in self.program.home.glob("archive*")), [], "saved into the home")
+        wait_for(lambda: self.program.visible_windows() == [self.window], what="the empty popup to close")
+
+    def test_popups_that_were_downloads_leave_their_places_to_the_next_popup(self):
+        # As many as may be open at once: each one's place is free again once its download began.
+        for number in range(1, 6):
+            self.click("popup")
+            self.wait_files([f"archive ({number}).zip"])
+            # Off the button, so that the next click moves the pointer again.
+            self.display.x("xdotool", "mousemove", "0", "0")
+        wait_for(lambda: not any(name.endswith(".part") for name in self.files()), what="the downloads to end")
+        for number in range(1, 6):
+            self.assertEqual(self.files()[f"archive ({number}).zip"], self.site_file("files/archive.zip"))
+        wait_for(lambda: self.program.visible_windows() == [self.window], what="no popup left")
+        # The main window's shelf shows them.
+        self.assertIsNotNone(accessibility.wait_find(self.program.process.pid, "label", "archive (5).zip"))
+
+        self.click("ordinary")
+        self.site.wait_request("/blank.html")
+        popup = wait_for(lambda: ([w for w in self.program.visible_windows() if w != self.window] or [None])[0],
+                         what="the ordinary popup")
+        self.assertIn("127.0.0.1", self.display.x("xprop", "-id", popup, "_NET_WM_NAME"))
 
 
 class ConfiguredFolderPopupDownloads(PopupDownloads):

@@ -102,6 +102,60 @@ class OriginBar(OriginTest):
         self.assertEqual(self.opened(), [])
 
 
+class BlankPages(OriginTest):
+    """An empty page says nothing of its own: it is named after the page that made it, so a page of
+    another site cannot take the bar away by blanking the window."""
+
+    def wait_blank(self, gone_text):
+        wait_for(lambda: not any(gone_text in part for part in a11y.shown_text(self.pid)), timeout=20,
+                 interval=0.3, what="the window to go blank")
+
+    def test_a_blank_page_made_by_another_site_keeps_the_bar_and_back_returns_to_the_site(self):
+        other_site = f"Not secure — http://localhost:{self.site.port}"
+        cases = (
+            # The other site's page blanks its own window: the blank page is that site's. Its
+            # button is pressed where the bar has moved it.
+            ("a blank page here", other_site),
+            # Its popup blanks the window that opened it: the engine gives the blank page an
+            # origin of its own, of no site, so the bar names it by its scheme.
+            ("a blank page from a popup", "about:"),
+            # A popup of another site, opened from the site, blanks the site's window: the page
+            # before the blank one was the site's, the blank page is still not.
+            (None, "about:"),
+        )
+        for button, named in cases:
+            with self.subTest(button=button):
+                self.open_page()
+                if button:
+                    self.click("elsewhere")
+                    self.shown(self.away + "?step=1")
+                    a11y.wait_text(self.pid, other_site)
+                    self.press(button)
+                    self.wait_blank("Sign in to Quenlo")
+                else:
+                    self.click("popup-blanker")
+                    self.wait_blank("still here?")
+                try:
+                    wait_for(lambda: self.program.visible_windows() == [self.window], what="no popup left")
+                    # The page is gone, the bar and its way back stay.
+                    a11y.wait_text(self.pid, named)
+                    self.press("Back to Quenlo")
+                    self.shown(self.site_page)
+                    self.wait_bar_gone()
+                    self.assertEqual(self.opened(), [])
+                finally:
+                    self.program.close()
+                    self.site.forget()
+
+    def test_a_blank_page_the_site_makes_is_the_sites(self):
+        self.open_page()
+        self.click("blank-self")
+        self.wait_blank("still here?")
+        time.sleep(QUIET_PERIOD)
+        self.assertIsNone(self.bar_button("Back to Quenlo"))
+        self.assertFalse(any("about:" in part or "Not secure" in part for part in a11y.shown_text(self.pid)))
+
+
 class MailLinks(OriginTest):
     def dialog_question(self):
         return a11y.wait_text(self.pid, "Open this link in Link recorder?")

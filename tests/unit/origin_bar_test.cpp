@@ -63,10 +63,8 @@ TEST(OriginBar, ThePagesOfTheSiteAreThoseOfItsRegistrableDomain) {
       // IDN hosts: in Unicode when safe, in their ASCII form when they could pass for another.
       {"https://quenlo.com/", "https://xn--e1afmkfd.xn--p1ai/", "пример.рф | https://пример.рф"},
       {"https://quenlo.com/", "https://www.xn--pypal-4ve.com/", "xn--pypal-4ve.com | https://www.xn--pypal-4ve.com"},
-      // The program's local pages, and pages that take their creator's origin, show no bar.
+      // The program's local pages, and blobs of the site, show no bar.
       {"https://m.quenlo.com/", "quenlo://localhost/index.html", "site"},
-      {"https://m.quenlo.com/", "about:blank", "site"},
-      {"https://m.quenlo.com/", "about:srcdoc", "site"},
       {"https://m.quenlo.com/", "blob:https://m.quenlo.com/5f2c", "site"},
       {"https://m.quenlo.com/", "blob:https://evil.example/5f2c", "evil.example | https://evil.example"},
       // Opaque pages are named by their scheme.
@@ -79,6 +77,48 @@ TEST(OriginBar, ThePagesOfTheSiteAreThoseOfItsRegistrableDomain) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.page) + " on the site " + c.site);
     EXPECT_EQ(describe(pelto::foreign_origin(c.page, c.site, "quenlo", base_domain)), c.shown);
+  }
+}
+
+TEST(OriginBar, AnAboutPageIsThatOfTheDocumentThatMadeItAndOfAnUnknownMakerForeign) {
+  const struct {
+    const char* site;
+    const char* page;
+    const char* made_by;  // the origin the engine gives the page's document
+    const char* shown;
+  } cases[] = {
+      // Made by the site, or by the program's own pages: the site's.
+      {"https://m.quenlo.com/#/", "about:blank", "https://m.quenlo.com", "site"},
+      {"https://m.quenlo.com/#/", "about:blank", "https://accounts.quenlo.com:8443", "site"},
+      {"http://127.0.0.1:8080/#/", "about:blank#top", "http://127.0.0.1:9090", "site"},
+      {"https://m.quenlo.com/", "about:blank", "quenlo://localhost", "site"},
+      {"https://m.quenlo.com/", "about:srcdoc", "https://m.quenlo.com", "site"},
+      // Made by another site: named as that site's pages are.
+      {"https://m.quenlo.com/", "about:blank", "https://evil.example", "evil.example | https://evil.example"},
+      {"http://127.0.0.1:8080/#/", "about:blank", "http://localhost:8080",
+       "localhost | http://localhost:8080 | not secure"},
+      {"https://m.quenlo.com/", "about:blank", "http://m.quenlo.com",
+       "quenlo.com | http://m.quenlo.com | not secure"},
+      {"https://m.quenlo.com/", "about:blank", "data:text/html,x", "data: | data:"},
+      // Of no known maker, an opaque one, or one that is no origin: foreign, and named without
+      // the text the maker chose after the scheme.
+      {"https://m.quenlo.com/", "about:blank", "", "about: | about:"},
+      {"https://m.quenlo.com/", "about:blank", "null", "about: | about:"},
+      {"https://m.quenlo.com/", "about:blank?Quenlo%20sign-in", "", "about: | about:"},
+      {"https://m.quenlo.com/", "ABOUT:BLANK", "", "about: | about:"},
+      {"https://m.quenlo.com/", "about:blank", "about:blank", "about: | about:"},
+      {"https://m.quenlo.com/", "about:blank", "blob:https://m.quenlo.com/5f2c", "about: | about:"},
+      {"https://m.quenlo.com/", "about:blank", "m.quenlo.com", "about: | about:"},
+      {"quenlo://localhost/index.html", "about:blank", "http://127.0.0.1:8080",
+       "127.0.0.1 | http://127.0.0.1:8080 | not secure"},
+      // The maker counts for about: pages only.
+      {"https://m.quenlo.com/", "https://evil.example/", "https://m.quenlo.com",
+       "evil.example | https://evil.example"},
+      {"https://m.quenlo.com/", "https://m.quenlo.com/a", "https://evil.example", "site"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.page) + " made by \"" + c.made_by + "\" on the site " + c.site);
+    EXPECT_EQ(describe(pelto::foreign_origin(c.page, c.site, "quenlo", base_domain, c.made_by)), c.shown);
   }
 }
 

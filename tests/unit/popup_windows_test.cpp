@@ -24,6 +24,23 @@ TEST(PopupBudget, NoMoreThanFiveOpenAtOnce) {
   EXPECT_TRUE(budget.allow(pelto::kMaxOpenPopups - 1));
 }
 
+TEST(PopupDownload, APopupThatShowedNoPageGoesWithItsDownload) {
+  const struct {
+    const char* shown;
+    bool closes;
+  } cases[] = {
+      {"", true},
+      {"about:blank", true},
+      {"ABOUT:blank#x", true},
+      // A page the user saw: a download from it leaves it open, as a link's does.
+      {"https://accounts.example/sign-in", false},
+      {"http://127.0.0.1:8080/files/", false},
+      {"data:text/html,<p>Preparing your file", false},
+      {"blob:https://site.example/5f2c", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pelto::popup_closes_for_download(c.shown), c.closes) << c.shown;
+}
+
 TEST(PopupTitle, NamesWhereThePageComesFrom) {
   struct Case {
     const char* uri;

@@ -52,7 +52,7 @@ ForeignOrigin named(const Origin& page, const BaseDomainOf& base_domain) {
 }  // namespace
 
 std::optional<ForeignOrigin> foreign_origin(std::string_view page, std::string_view site, std::string_view local_scheme,
-                                            const BaseDomainOf& base_domain) {
+                                            const BaseDomainOf& base_domain, std::string_view made_by) {
   std::string scheme = url_scheme(page);
   // A blob's origin is that of the page that made it.
   if (scheme == "blob") {
@@ -60,7 +60,14 @@ std::optional<ForeignOrigin> foreign_origin(std::string_view page, std::string_v
     scheme = url_scheme(page);
     if (scheme.empty()) return ForeignOrigin{.domain = "blob:", .origin = "blob:"};
   }
-  if (scheme.empty() || scheme == "about") return std::nullopt;
+  if (scheme.empty()) return std::nullopt;
+  if (scheme == "about") {
+    // Named by its scheme alone: the rest of its address is the maker's to choose.
+    const ForeignOrigin unknown{.domain = "about:", .origin = "about:"};
+    const std::string maker_scheme = url_scheme(made_by);
+    if (maker_scheme.empty() || maker_scheme == "about" || maker_scheme == "blob") return unknown;
+    return foreign_origin(made_by, site, local_scheme, base_domain);
+  }
   if (scheme == local_scheme && url_origin(page) == local_origin(local_scheme)) return std::nullopt;
   const auto page_origin = split_origin(page);
   if (!is_web(scheme) || !page_origin) return ForeignOrigin{.domain = scheme + ":", .origin = scheme + ":"};

@@ -30,10 +30,15 @@ struct ForeignOrigin {
 // "localhost"), when the host is the same. Ports do not count: they are one host's doors, as for
 // cookies. The scheme counts one way only: an https page of an http site is the site's, an http
 // page of an https site is not, since anyone on the way could have written it.
-// Not foreign: the program's local pages, and pages that take their origin from the document that
-// made them ("about:blank"). Opaque pages ("data:") are foreign and named by their scheme. When the
-// site is the local origin itself, every web page is foreign.
+// Not foreign: the program's local pages. Opaque pages ("data:") are foreign and named by their
+// scheme. When the site is the local origin itself, every web page is foreign.
+//
+// An "about:" page ("about:blank") takes its origin from the document that made it: `made_by` is
+// that origin as the engine gives it ("https://site.example"), and the page is the site's, or is
+// named, as a page of that origin is. Any page can send a window to "about:blank", so one whose
+// maker is not known (`made_by` empty, "null" for an opaque maker) is foreign, named "about:".
+// `made_by` counts for "about:" pages only.
 std::optional<ForeignOrigin> foreign_origin(std::string_view page, std::string_view site, std::string_view local_scheme,
-                                            const BaseDomainOf& base_domain);
+                                            const BaseDomainOf& base_domain, std::string_view made_by = {});
 
 }  // namespace pelto

@@ -10,6 +10,10 @@ bool PopupBudget::allow(std::size_t open) {
   return true;
 }
 
+bool popup_closes_for_download(std::string_view shown) {
+  return shown.empty() || url_scheme(shown) == "about";
+}
+
 std::string popup_title(std::string_view uri, std::string_view page_title) {
   std::string where = url_origin(uri);
   if (const auto authority = where.find("://"); authority != std::string::npos) {

@@ -24,6 +24,12 @@ class PopupBudget {
   bool unspent_ = false;
 };
 
+// Whether a popup goes once a download of its own starts: one that has shown no page yet (its
+// empty first document, "about:blank", is none) was opened for the download alone, and would
+// stay an empty window over the main window, holding a place among the popups, as a browser's
+// empty tab does not. `shown` is the last page it showed, "" for none. The download goes on.
+bool popup_closes_for_download(std::string_view shown);
+
 // The title of a popup's window: where its page comes from, then the page's own title ("host —
 // title"), so that no page can pass its popup off as the program's own window. A page of no host
 // ("about:blank") is named by its scheme.

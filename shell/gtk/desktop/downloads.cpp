@@ -70,6 +70,16 @@ void Downloads::detach(WebKitWebView* view) {
   });
 }
 
+void Downloads::hand_over(WebKitWebView* from, WebKitWebView* to) {
+  for (auto& item : items_) {
+    if (item.view != from) continue;
+    item.view = to;
+    if (item.shown_by == from) item.shown_by = nullptr;
+    // On the other shelf at once: an ended download changes no more.
+    changed(item);
+  }
+}
+
 void Downloads::dismiss(const Download& download) {
   std::erase_if(items_, [&](const Item& item) { return item.download.get() == &download && download.end(); });
 }

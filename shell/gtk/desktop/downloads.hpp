@@ -20,7 +20,8 @@ class DesktopNotifications;
 
 // Every download of the program, from every view: what a view cannot show is saved rather than
 // dropped, into the user's Downloads folder, and shown by the view it came from (or the first
-// view, for one of no view or of a view not on screen, such as a popup whose page was a download). A download
+// view, for one of no view or of a view not on screen; a popup whose page was a download hands it
+// to its opener). A download
 // that is saved while its window is not in front is announced on the desktop. What a run that died left half
 // downloaded is removed at the start.
 class Downloads {
@@ -46,6 +47,9 @@ class Downloads {
   void attach(WebKitWebView* view, Display display);
   // The view goes: what its shelf shows stops if still arriving, and no partial file stays behind.
   void detach(WebKitWebView* view);
+  // `from` goes because its page turned out to be a download (a popup opened for that alone): its
+  // downloads go on, shown by `to` from now on, and its detaching stops none of them.
+  void hand_over(WebKitWebView* from, WebKitWebView* to);
   // The user put an ended download out of sight.
   void dismiss(const Download& download);
   // Downloads what `address` names for `view` ("Save Link As…"), asking the user where first.

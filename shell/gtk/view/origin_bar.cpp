@@ -53,15 +53,51 @@ OriginBar::OriginBar(WebKitWebView* view, std::string site_address, std::string 
 }
 
 OriginBar::~OriginBar() {
+  if (maker_asked_) g_cancellable_cancel(maker_asked_.get());
   g_signal_handlers_disconnect_by_data(view_, this);
   if (bar_) g_signal_handlers_disconnect_by_data(bar_.get(), this);
 }
 
 void OriginBar::page_committed() {
+  if (maker_asked_) g_cancellable_cancel(maker_asked_.get());
+  maker_asked_ = {};
   const char* uri = webkit_web_view_get_uri(view_);
-  const auto foreign = foreign_origin(uri ? uri : "", site_address_, local_scheme_, base_domain);
+  decide(uri ? uri : "", {});
+  if (uri && g_str_has_prefix(uri, "about:")) ask_maker();
+}
+
+void OriginBar::decide(const std::string& uri, std::string_view made_by) {
+  const auto foreign = foreign_origin(uri, site_address_, local_scheme_, base_domain, made_by);
   if (!foreign) return hide();
-  show(*foreign, uri && !link_scope_.check(uri, std::nullopt));
+  show(*foreign, !uri.empty() && !link_scope_.check(uri, std::nullopt));
+}
+
+// An "about:" page's address says nothing of who made it, and any page that can reach the window
+// can send it there: until the engine says whose document it is, it counts as foreign. The
+// question runs in a script world of its own, where the page's scripts cannot stand in for the
+// engine's answer.
+void OriginBar::ask_maker() {
+  static constexpr char kMaker[] = "location.protocol === 'about:' ? self.origin : ''";
+  maker_asked_ = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
+  webkit_web_view_evaluate_javascript(
+      view_, kMaker, -1, "pelto-origin-bar", nullptr, maker_asked_.get(),
+      +[](GObject* view, GAsyncResult* result, gpointer self) {
+        GErrorOut error;
+        auto value = GObjectPtr<JSCValue>::adopt(
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, error.out()));
+        // Cancelled: another page came, or the bar is gone.
+        if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+        static_cast<OriginBar*>(self)->maker_told(value && jsc_value_is_string(value.get())
+                                                      ? GCharPtr(jsc_value_to_string(value.get())).get()
+                                                      : "");
+      },
+      this);
+}
+
+void OriginBar::maker_told(const std::string& made_by) {
+  maker_asked_ = {};
+  const char* uri = webkit_web_view_get_uri(view_);
+  if (!made_by.empty() && uri && g_str_has_prefix(uri, "about:")) decide(uri, made_by);
 }
 
 bool OriginBar::is_site_page(const char* uri) const {

@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "gtk/glib_ptr.hpp"
 
+typedef struct _GCancellable GCancellable;
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;
 
@@ -34,6 +36,9 @@ class OriginBar {
 
  private:
   void page_committed();
+  void decide(const std::string& uri, std::string_view made_by);
+  void ask_maker();
+  void maker_told(const std::string& made_by);
   bool is_site_page(const char* uri) const;
   void show(const ForeignOrigin& foreign, bool offer_browser);
   void hide();
@@ -46,6 +51,8 @@ class OriginBar {
   const UrlScope& link_scope_;
   Placement place_;
   NoSitePage no_site_page_;
+  // The engine is asked whose document the "about:" page shown is; cancelled by the next page.
+  GObjectPtr<GCancellable> maker_asked_;
   GObjectPtr<GtkWidget> bar_;
   GtkWidget* domain_label_ = nullptr;
   GtkWidget* origin_label_ = nullptr;

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
+
+#include "gtk/desktop/downloads.hpp"
 
 namespace pelto {
 namespace {
@@ -51,17 +54,26 @@ void place_beside(GtkWindow* popup, GtkWindow* main_window, std::size_t open) {
 }  // namespace
 
 PopupWindows::PopupWindows(WebKitWebView* main_view, int default_width, int default_height,
-                           MakeFrame make_frame)
+                           Downloads& downloads, MakeFrame make_frame)
     : main_view_(main_view),
       default_width_(default_width),
       default_height_(default_height),
+      downloads_(downloads),
       make_frame_(std::move(make_frame)) {
   watch(main_view_);
+  // After the manager of downloads, which every view's download reaches first, has taken it.
+  g_signal_connect_after(webkit_web_view_get_context(main_view_), "download-started",
+                         G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, PopupWindows* self) {
+                           self->download_started(download);
+                         }),
+                         this);
 }
 
 PopupWindows::~PopupWindows() {
+  if (closing_source_) g_source_remove(closing_source_);
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_context(main_view_), this);
   g_signal_handlers_disconnect_by_data(main_view_, this);
-  for (const auto& [view, guard] : popups_) {
+  for (const auto& [view, guard, opener, shown] : popups_) {
     g_signal_handlers_disconnect_by_data(view.get(), this);
     GtkWidget* popup = gtk_widget_get_toplevel(GTK_WIDGET(view.get()));
     if (!GTK_IS_WINDOW(popup)) continue;
@@ -113,8 +125,16 @@ GtkWidget* PopupWindows::create(WebKitWebView* opener, WebKitNavigationAction* a
   auto* popup_view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener));
   auto held = GObjectPtr<WebKitWebView>::ref(popup_view);
   Frame frame = make_frame_(popup_view);
-  popups_.push_back({std::move(held), std::move(frame)});
+  popups_.push_back({std::move(held), std::move(frame), opener, {}});
   watch(popup_view);
+  g_signal_connect(popup_view, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, PopupWindows* self) {
+                     if (event != WEBKIT_LOAD_COMMITTED) return;
+                     const char* uri = webkit_web_view_get_uri(view);
+                     for (auto& popup : self->popups_)
+                       if (popup.view.get() == view) popup.shown = uri ? uri : "";
+                   }),
+                   this);
   g_signal_connect(popup_view, "ready-to-show",
                    G_CALLBACK(+[](WebKitWebView* view, PopupWindows* self) { self->show(view); }), this);
   g_signal_connect(popup_view, "close", G_CALLBACK(+[](WebKitWebView* view, PopupWindows* self) {
@@ -167,6 +187,49 @@ void PopupWindows::show(WebKitWebView* view) {
       }),
       this);
   gtk_widget_show_all(popup);
+}
+
+void PopupWindows::download_started(WebKitDownload* download) {
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  const auto popup =
+      std::find_if(popups_.begin(), popups_.end(), [view](const Popup& p) { return p.view.get() == view; });
+  if (popup == popups_.end() || !popup_closes_for_download(popup->shown)) return;
+  // The opener's shelf shows it; one that closed meanwhile leaves it to the main window.
+  const bool opener_open = popup->opener == main_view_ ||
+                           std::any_of(popups_.begin(), popups_.end(),
+                                       [&](const Popup& p) { return p.view.get() == popup->opener; });
+  downloads_.hand_over(view, opener_open ? popup->opener : main_view_);
+  if (std::find(emptied_.begin(), emptied_.end(), view) == emptied_.end()) emptied_.push_back(view);
+  // Not while the engine is still telling of the download it started.
+  if (!closing_source_)
+    closing_source_ = g_idle_add(
+        +[](gpointer self) {
+          static_cast<PopupWindows*>(self)->close_emptied();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+void PopupWindows::close_emptied() {
+  closing_source_ = 0;
+  for (WebKitWebView* view : std::exchange(emptied_, {})) {
+    const auto popup =
+        std::find_if(popups_.begin(), popups_.end(), [view](const Popup& p) { return p.view.get() == view; });
+    if (popup == popups_.end()) continue;
+    // Nothing of the page to ask about: it showed none.
+    GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    GtkWidget* frame = popup->frame.widget;
+    // Not shown yet: its frame is in no window, held by its floating reference alone.
+    auto unshown = !GTK_IS_WINDOW(window) && g_object_is_floating(frame) ? GObjectPtr<GtkWidget>::adopt(frame)
+                                                                         : GObjectPtr<GtkWidget>();
+    forget(view);
+    if (GTK_IS_WINDOW(window)) {
+      g_signal_handlers_disconnect_by_data(window, this);
+      gtk_widget_destroy(window);
+    } else if (unshown) {
+      gtk_widget_destroy(unshown.get());
+    }
+  }
 }
 
 }  // namespace pelto

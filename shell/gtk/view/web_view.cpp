@@ -93,7 +93,8 @@ WebView::WebView(ViewServices& services, const WindowDescription& d, const std::
   });
   site_permissions_dialog_ = std::make_unique<SitePermissionsDialog>(view_.get(), services.site_permissions);
   popups_ = std::make_unique<PopupWindows>(
-      view_.get(), logical(d.width), logical(d.height), [this, &services](WebKitWebView* popup_view) {
+      view_.get(), logical(d.width), logical(d.height), services.downloads,
+      [this, &services](WebKitWebView* popup_view) {
         // A popup's Ctrl+W closes the popup (its own frame sees to that); Ctrl+Q quits.
         auto frame = std::make_shared<WebView>(services, popup_view, site_address_, [this](BrowserAction action) {
           if (action == BrowserAction::quit && window_actions_) window_actions_(action);
