@@ -1,31 +1,30 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-// What becomes of a download: whether a response is saved at all, whether what arrived is whole,
+// One download's life: the name it gets in the Downloads folder, whether what arrived is whole,
 // and the words its row on the shelf ends with.
 namespace pelto {
 
-// What becomes of the answer to a view's request, decided from its headers. Every answer that gets
-// here has a type: the engine reads one the server left out or left empty from the body
-// (text/plain for an empty body, application/octet-stream for bytes), so a type the view cannot
-// show is one the server named or bytes of no known kind. `status` is the HTTP status, 0 for an
-// address without one (data:, file:).
-enum class ResponseFate {
-  // Left to the engine: shown when the view can show it, a site's error page included; saved all
-  // the same when the server sends it as an attachment; otherwise a frame's or a part's the view
-  // cannot show is not loaded, and the page stays.
-  engine,
-  // The main frame's answer the view cannot show: saved as a download, and the page stays.
-  saved,
-  // The same with an error status (400 and up): handed to the downloads as well, where the engine
-  // ends it before anything is written, with the server's reason ("Not Found"), which the shelf
-  // shows. An error is never saved as the file that was asked for.
-  failed,
-};
-ResponseFate response_fate(unsigned status, bool type_showable, bool main_frame_main_resource);
+// The longest file name the Downloads folder gets, in bytes; most file systems allow 255, and
+// room is left for " (999)" and the partial file's suffix.
+inline constexpr std::size_t kMaxDownloadNameBytes = 200;
+// What a download is called while it is still arriving.
+inline constexpr std::string_view kPartialSuffix = ".part";
+
+// A file name that is safe to create in the Downloads folder, from the name the server or the
+// page suggested (either may be hostile): only the last path component, no control characters or
+// ill-formed UTF-8, no leading dots or spaces (no hidden files, no "." or ".."), no trailing dots
+// or spaces, at most kMaxDownloadNameBytes bytes with the extension kept. "download" when
+// nothing is left.
+std::string safe_download_name(std::string_view suggested);
+
+// The `attempt`th name to try for `name` when earlier ones exist: "name.ext", then "name (1).ext",
+// "name (2).ext", ... A leading-dot-free `name` from safe_download_name is expected.
+std::string numbered_download_name(std::string_view name, unsigned attempt);
 
 // Whether the body ended before the length the server announced: the connection was cut.
 // `announced` is 0 when no length was announced. The announced length counts the bytes as sent;
@@ -42,10 +41,6 @@ enum class DownloadEnd {
   not_saved,    // complete, but it could not be moved to a final name
   not_written,  // the folder could not take it: nothing was downloaded, with a reason
 };
-
-// Whether the end is told on the desktop too: a download saved while the window was not in front
-// of the user. The others are seen on the shelf when the user comes back.
-bool announces_download_end(DownloadEnd end, bool window_focused);
 
 // What the download's row reads once it ended. `name` is the final file name when saved and the
 // safe name otherwise; `reason` is read for `failed` (the engine's message) and `not_written` (what

@@ -1,76 +1,14 @@
 #include "core/desktop/downloads.hpp"
 
-#include "core/utf8.hpp"
-
 namespace pelto {
-namespace {
 
-bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7f && c < 0xa0); }
-
-// Format characters that turn text around or hide in it: a name must read as it is.
-bool is_invisible(char32_t c) {
-  return (c >= 0x200b && c <= 0x200f) || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069) ||
-         c == 0xfeff;
+ResponseFate response_fate(unsigned status, bool type_showable, bool main_frame_main_resource) {
+  if (type_showable || !main_frame_main_resource) return ResponseFate::engine;
+  return status >= 400 ? ResponseFate::failed : ResponseFate::saved;
 }
 
-std::string_view last_component(std::string_view name) {
-  const auto slash = name.find_last_of("/\\");
-  return slash == std::string_view::npos ? name : name.substr(slash + 1);
-}
-
-// Splits at the last dot, when what follows is a short extension.
-std::size_t extension_start(std::string_view name) {
-  const auto dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0 || name.size() - dot > 16) return name.size();
-  return dot;
-}
-
-// The longest prefix of `text` of at most `bytes` bytes that ends between two characters.
-std::string_view cut(std::string_view text, std::size_t bytes) {
-  std::size_t end = 0;
-  while (end < text.size()) {
-    const auto step = utf8::next(text, end);
-    if (end + step.length > bytes) break;
-    end += step.length;
-  }
-  return text.substr(0, end);
-}
-
-}  // namespace
-
-std::string safe_download_name(std::string_view suggested) {
-  std::string clean;
-  const std::string_view last = last_component(suggested);
-  for (std::size_t at = 0; at < last.size();) {
-    const auto step = utf8::next(last, at);
-    if (step.valid && !is_control(step.code) && !is_invisible(step.code))
-      clean.append(last.substr(at, step.length));
-    at += step.length;
-  }
-  const auto first = clean.find_first_not_of(". ");
-  clean = first == std::string::npos ? std::string() : clean.substr(first);
-  const auto kept = clean.find_last_not_of(". ");
-  clean = kept == std::string::npos ? std::string() : clean.substr(0, kept + 1);
-  if (clean.empty()) return "download";
-  if (clean.size() <= kMaxDownloadNameBytes) return clean;
-
-  const std::string_view name = clean;
-  const std::size_t dot = extension_start(name);
-  const std::string_view extension = name.substr(dot);
-  std::string result(cut(name.substr(0, dot), kMaxDownloadNameBytes - extension.size()));
-  const auto end = result.find_last_not_of(". ");
-  result.erase(end == std::string::npos ? 0 : end + 1);
-  if (result.empty()) result = "download";
-  return result + std::string(extension);
-}
-
-std::string numbered_download_name(std::string_view name, unsigned attempt) {
-  if (attempt == 0) return std::string(name);
-  std::size_t dot = extension_start(name);
-  // "archive.tar.gz" becomes "archive (1).tar.gz".
-  if (dot != name.size() && name.substr(0, dot).ends_with(".tar")) dot -= 4;
-  return std::string(name.substr(0, dot)) + " (" + std::to_string(attempt) + ")" +
-         std::string(name.substr(dot));
+bool announces_download_end(DownloadEnd end, bool window_focused) {
+  return end == DownloadEnd::saved && !window_focused;
 }
 
 }  // namespace pelto

@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "core/atomic_file.hpp"
-#include "core/desktop/downloads.hpp"
+#include "core/desktop/download.hpp"
 
 namespace fs = std::filesystem;
 

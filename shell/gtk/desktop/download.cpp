@@ -8,7 +8,6 @@
 #include <cerrno>
 
 #include "core/desktop/download.hpp"
-#include "core/desktop/downloads.hpp"
 #include "core/desktop/partial_downloads.hpp"
 
 namespace pelto {

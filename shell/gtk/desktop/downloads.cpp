@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/desktop/download.hpp"
+#include "core/desktop/downloads.hpp"
 #include "gtk/desktop/desktop_notifications.hpp"
 #include "gtk/glib_ptr.hpp"
 
