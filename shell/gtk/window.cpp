@@ -39,6 +39,14 @@ PhysicalRect to_physical(const GdkRectangle& r, int scale) {
           static_cast<std::uint32_t>(r.height * scale)};
 }
 
+WindowPlacement::Placer placer_of(GdkDisplay* display) {
+#ifdef GDK_WINDOWING_X11
+  if (GDK_IS_X11_DISPLAY(display)) return WindowPlacement::Placer::window_manager;
+#endif
+  (void)display;
+  return WindowPlacement::Placer::compositor;
+}
+
 MonitorInfo describe(GdkMonitor* monitor) {
   GdkRectangle bounds, area;
   gdk_monitor_get_geometry(monitor, &bounds);
@@ -54,7 +62,8 @@ Window::Window(WindowHost host, const WindowDescription& d, std::vector<std::str
     : host_(std::move(host)),
       description_(d),
       label_(d.label),
-      size_limits_(logical(d.max_width), logical(d.max_height)) {
+      size_limits_(logical(d.max_width), logical(d.max_height)),
+      placement_(placer_of(gdk_display_get_default())) {
   view_ = std::make_unique<WebView>(
       host_.views, d, initialization_scripts, [this](const WindowEvent& event) { dispatch(event); },
       [this](BrowserAction action) { view_asks(action); });
@@ -77,32 +86,19 @@ Window::Window(WindowHost host, const WindowDescription& d, std::vector<std::str
   if (d.fullscreen) gtk_window_fullscreen(w);
 
   gtk_container_add(GTK_CONTAINER(window_), view_->widget());
-  if (!d.transparent) {
-    paint_background_for_theme();
-    g_signal_connect_swapped(gtk_settings_get_default(), "notify::gtk-application-prefer-dark-theme",
-                             G_CALLBACK(+[](Window* self) { self->paint_background_for_theme(); }), this);
-    g_signal_connect(view_->get(), "load-changed",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, Window* self) {
-                       if (event != WEBKIT_LOAD_COMMITTED || self->first_page_committed_) return;
-                       self->first_page_committed_ = true;
-                       self->paint_background_for_theme();
-                     }),
-                     this);
-  }
   connect_signals();
-  watch_for_placement();
+  carry_out(placement_.created());
 
   view_->load(d.url);
   if (d.visible) show();
 }
 
 Window::~Window() {
-  for (const unsigned source : {limits_fallback_, geometry_report_, delayed_fullscreen_})
+  for (const unsigned source : {limits_fallback_, geometry_report_, placement_idle_})
     if (source) g_source_remove(source);
   placement_wait_.cancel();
-  refill_wait_.cancel();
+  picture_wait_.cancel();
   g_signal_handlers_disconnect_by_data(view_->get(), this);
-  g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), this);
   if (window_) {
     // Nothing may call back into this object while, or after, it goes.
     g_signal_handlers_disconnect_by_data(window_, this);
@@ -150,6 +146,59 @@ void Window::carry_out(SizeLimitGate::Step step) {
         if (self->window_) self->carry_out(self->size_limits_.fallback_elapsed());
         return G_SOURCE_REMOVE;
       }, this);
+      return;
+  }
+}
+
+void Window::carry_out(WindowPlacement::Step step) {
+  using Kind = WindowPlacement::Step::Kind;
+  GtkWindow* w = GTK_WINDOW(window_);
+  switch (step.kind) {
+    case Kind::none:
+      return;
+    case Kind::wait_for_placement:
+      // The compositor places the window once it shows its first picture, which the window knows
+      // when the compositor lets it draw its second.
+      gtk_widget_realize(window_);
+      placement_wait_.start(window_, 2, [this] {
+        placement_idle_ = g_idle_add(+[](gpointer data) -> gboolean {
+          auto* self = static_cast<Window*>(data);
+          self->placement_idle_ = 0;
+          self->carry_out(self->placement_.placed());
+          return G_SOURCE_REMOVE;
+        }, this);
+      });
+      return;
+    case Kind::enter_fullscreen:
+      carry_out(size_limits_.request_fullscreen(true));
+      gtk_window_fullscreen(w);
+      return;
+    case Kind::leave_fullscreen:
+      carry_out(size_limits_.request_fullscreen(false));
+      gtk_window_unfullscreen(w);
+      return;
+    case Kind::resize:
+      gtk_window_resize(w, step.width, step.height);
+      return;
+    case Kind::wait_for_next_picture:
+      picture_wait_.start(window_, 1, [this] {
+        GdkWindow* surface = gtk_widget_get_window(window_);
+        GdkRectangle area{};
+        if (surface) {
+          GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(surface), surface);
+          gdk_monitor_get_workarea(monitor, &area);
+        }
+        int width = 0;
+        int height = 0;
+        gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+        carry_out(placement_.next_picture_drawn(surface && is_maximized(), width, area.width));
+      });
+      // Not realized, the window draws no picture: the wait is over before it began.
+      if (!picture_wait_.waiting()) placement_.next_picture_drawn(false, 0, 0);
+      return;
+    case Kind::maximize_again:
+      gtk_window_unmaximize(w);
+      gtk_window_maximize(w);
       return;
   }
 }
@@ -224,14 +273,6 @@ void Window::view_asks(BrowserAction action) {
   if (action == BrowserAction::close_window || action == BrowserAction::quit) close();
 }
 
-// What shows until the first page is committed: on a dark desktop not a white flash. After
-// that the engine's white stands under pages that set no background of their own.
-void Window::paint_background_for_theme() {
-  GdkRGBA color{1, 1, 1, 1};
-  if (!first_page_committed_ && theme() == "dark") color = {0x24 / 255.0, 0x24 / 255.0, 0x24 / 255.0, 1};
-  webkit_web_view_set_background_color(view_->get(), &color);
-}
-
 void Window::on_state_changed(unsigned state) {
   const bool was_maximized = state_ & GDK_WINDOW_STATE_MAXIMIZED;
   state_ = state;
@@ -242,58 +283,12 @@ void Window::on_state_changed(unsigned state) {
   const auto maximized_step = size_limits_.maximized_changed(state & GDK_WINDOW_STATE_MAXIMIZED, width, height);
   if (fullscreen_step) carry_out(*fullscreen_step);
   if (maximized_step) carry_out(*maximized_step);
-  if (maximized_step && !was_maximized) refill_work_area();
-  if (was_maximized && !(state & GDK_WINDOW_STATE_MAXIMIZED)) left_maximized();
+  if (const bool maximized = state & GDK_WINDOW_STATE_MAXIMIZED; maximized != was_maximized)
+    carry_out(placement_.maximized_changed(maximized));
   if (maximized_step) dispatch(window_event::Maximized{!was_maximized});
   // The resize that goes with it may already have been reported while the old state still held:
   // report the size again under the new state.
   if (fullscreen_step) dispatch(window_event::Resized{inner_size()});
-}
-
-// A Wayland compositor maximizes a window within the maximum size it last had, and the limit
-// lifted for the maximize only reaches it with the next picture: maximized before that, the window
-// stops short of the work area's edges, and the compositor does not look at it again. Once that
-// picture is out, a window still short of the edges is maximized once more, then within no limit.
-void Window::refill_work_area() {
-  if (can_be_placed() || refill_wait_.waiting()) return;
-  if (std::exchange(refilled_, false)) return;  // the state change of the second maximize
-  refill_wait_.start(window_, 1, [this] {
-    GdkWindow* surface = gtk_widget_get_window(window_);
-    if (!is_maximized() || !surface) return;
-    GdkRectangle area;
-    gdk_monitor_get_workarea(gdk_display_get_monitor_at_window(gdk_window_get_display(surface), surface), &area);
-    int width = 0;
-    int height = 0;
-    gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
-    if (width >= area.width) return;
-    refilled_ = true;
-    gtk_window_unmaximize(GTK_WINDOW(window_));
-    gtk_window_maximize(GTK_WINDOW(window_));
-  });
-}
-
-// A Wayland compositor places a window once it shows the first picture of it, which the window
-// knows when the compositor lets it draw its second. Full screen asked before that would leave the
-// window no place to return to: it waits, and is carried out then.
-void Window::watch_for_placement() {
-  if (can_be_placed()) return;
-  gtk_widget_realize(window_);
-  placement_wait_.start(window_, 2, [this] {
-    delayed_fullscreen_ = g_idle_add(+[](gpointer data) -> gboolean {
-      auto* window = static_cast<Window*>(data);
-      window->delayed_fullscreen_ = 0;
-      window->placed_ = true;
-      if (window->fullscreen_when_placed_) window->set_fullscreen(true);
-      return G_SOURCE_REMOVE;
-    }, this);
-  });
-}
-
-// A window maximized from its first showing has no size of its own that a Wayland compositor or GTK
-// would return to: it would stay as large. It gets the size it was given before it was shown.
-void Window::left_maximized() {
-  const auto size = std::exchange(size_before_showing_, std::nullopt);
-  if (size && !can_be_placed()) gtk_window_resize(GTK_WINDOW(window_), size->first, size->second);
 }
 
 // A maximize or full screen comes as a new size and a new state, in either order: reported once
@@ -310,8 +305,7 @@ void Window::report_geometry_soon() {
 
 void Window::report_geometry() {
   if (!window_) return;
-  // Shown at a size of its own, the window returns to that one.
-  if (gtk_widget_get_mapped(window_) && !is_maximized()) size_before_showing_.reset();
+  placement_.geometry_settled(gtk_widget_get_mapped(window_), is_maximized());
   const PhysicalSize size = inner_size();
   const PhysicalPosition position = outer_position();
   const bool first = !have_geometry_;
@@ -367,18 +361,7 @@ void Window::set_title(const std::string& title) { gtk_window_set_title(GTK_WIND
 void Window::set_resizable(bool resizable) { gtk_window_set_resizable(GTK_WINDOW(window_), resizable); }
 void Window::set_always_on_top(bool always_on_top) { gtk_window_set_keep_above(GTK_WINDOW(window_), always_on_top); }
 
-void Window::set_fullscreen(bool fullscreen) {
-  if (!can_be_placed() && !placed_) {
-    fullscreen_when_placed_ = fullscreen;
-    return;
-  }
-  carry_out(size_limits_.request_fullscreen(fullscreen));
-  if (fullscreen) {
-    gtk_window_fullscreen(GTK_WINDOW(window_));
-  } else {
-    gtk_window_unfullscreen(GTK_WINDOW(window_));
-  }
-}
+void Window::set_fullscreen(bool fullscreen) { carry_out(placement_.fullscreen_asked(fullscreen)); }
 
 void Window::set_size(PhysicalSize size) {
   const int s = scale_factor();
@@ -386,7 +369,7 @@ void Window::set_size(PhysicalSize size) {
   const int width = std::max(1, static_cast<int>(std::min<std::uint64_t>(size.width / s, G_MAXSHORT)));
   const int height = std::max(1, static_cast<int>(std::min<std::uint64_t>(size.height / s, G_MAXSHORT)));
   gtk_window_resize(GTK_WINDOW(window_), width, height);
-  if (!gtk_widget_get_mapped(window_)) size_before_showing_ = {width, height};
+  placement_.size_given(width, height, gtk_widget_get_mapped(window_));
 }
 
 void Window::set_position(PhysicalPosition position) {
@@ -411,11 +394,7 @@ void Window::center() {
 bool Window::is_fullscreen() const { return size_limits_.fullscreen(); }
 
 bool Window::can_be_placed() const {
-#ifdef GDK_WINDOWING_X11
-  return GDK_IS_X11_DISPLAY(gtk_widget_get_display(window_));
-#else
-  return false;
-#endif
+  return placer_of(gtk_widget_get_display(window_)) == WindowPlacement::Placer::window_manager;
 }
 bool Window::is_visible() const { return window_ && gtk_widget_get_visible(window_); }
 bool Window::is_focused() const { return focused_; }

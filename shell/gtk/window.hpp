@@ -12,6 +12,7 @@
 #include "core/view/browser_keys.hpp"
 #include "core/window_description.hpp"
 #include "core/window_event.hpp"
+#include "core/window_placement.hpp"
 #include "gtk/picture_wait.hpp"
 #include "gtk/view/view_services.hpp"
 
@@ -115,16 +116,13 @@ class Window {
   void dispatch(const WindowEvent& event);
   void apply_size_limits();
   void carry_out(SizeLimitGate::Step step);
+  void carry_out(WindowPlacement::Step step);
   void on_state_changed(unsigned state);
-  void refill_work_area();
-  void left_maximized();
-  void watch_for_placement();
   void report_geometry_soon();
   void report_geometry();
   void connect_signals();
   // What the view's keys ask of the window.
   void view_asks(BrowserAction action);
-  void paint_background_for_theme();
 
   WindowHost host_;
   WindowDescription description_;
@@ -132,7 +130,6 @@ class Window {
   GtkWidget* window_ = nullptr;  // owned by GTK's list of toplevels until destroyed
   std::unique_ptr<WebView> view_;
   bool page_fullscreen_ = false;
-  bool first_page_committed_ = false;
   bool pages_let_go_ = false;  // every page was asked before closing, and none kept the window
   std::vector<EventListener> listeners_;
   PhysicalSize last_size_;
@@ -142,14 +139,11 @@ class Window {
   unsigned limits_fallback_ = 0;  // timer of SizeLimitGate's fallback
   bool focused_ = false;
   unsigned state_ = 0;
+  WindowPlacement placement_;
   PictureWait placement_wait_;  // on Wayland, until the compositor has placed the window
-  unsigned delayed_fullscreen_ = 0;
-  PictureWait refill_wait_;
-  bool refilled_ = false;
-  bool placed_ = false;
-  bool fullscreen_when_placed_ = false;  // asked before that
+  unsigned placement_idle_ = 0;
+  PictureWait picture_wait_;  // for the picture after a maximize
   unsigned geometry_report_ = 0;
-  std::optional<std::pair<int, int>> size_before_showing_;  // logical, until the window leaves maximized
 };
 
 }  // namespace pelto

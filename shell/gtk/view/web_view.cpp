@@ -80,6 +80,8 @@ WebView::WebView(ViewServices& services, const WindowDescription& d, const std::
   if (d.transparent) {
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_.get(), &clear);
+  } else {
+    paint_background_for_theme(d.theme);
   }
   build_frame();
   attach_common_behaviours(true, [this] { load(site_address_); });
@@ -123,11 +125,38 @@ WebView::WebView(ViewServices& services, WebKitWebView* popup_view, std::string 
 
 WebView::~WebView() {
   g_signal_handlers_disconnect_by_data(view_.get(), this);
+  g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), this);
   if (frame_) g_signal_handlers_disconnect_by_data(frame_, this);
   window_destroyed();
   origin_bar_.reset();
   find_bar_.reset();
   shelf_.reset();
+}
+
+// What shows until the first page is committed: on a dark desktop not a white flash. After that
+// the engine's white stands under pages that set no background of their own.
+void WebView::paint_background_for_theme(std::optional<Theme> chosen) {
+  chosen_theme_ = chosen;
+  paint_background();
+  g_signal_connect_swapped(gtk_settings_get_default(), "notify::gtk-application-prefer-dark-theme",
+                           G_CALLBACK(+[](WebView* self) { self->paint_background(); }), this);
+  g_signal_connect(view_.get(), "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, WebView* self) {
+                     if (event != WEBKIT_LOAD_COMMITTED || self->first_page_committed_) return;
+                     self->first_page_committed_ = true;
+                     self->paint_background();
+                   }),
+                   this);
+}
+
+void WebView::paint_background() {
+  gboolean dark = chosen_theme_ == Theme::dark;
+  if (!chosen_theme_)
+    g_object_get(gtk_settings_get_for_screen(gtk_widget_get_screen(GTK_WIDGET(view_.get()))),
+                 "gtk-application-prefer-dark-theme", &dark, nullptr);
+  GdkRGBA color{1, 1, 1, 1};
+  if (!first_page_committed_ && dark) color = {0x24 / 255.0, 0x24 / 255.0, 0x24 / 255.0, 1};
+  webkit_web_view_set_background_color(view_.get(), &color);
 }
 
 void WebView::build_frame() {

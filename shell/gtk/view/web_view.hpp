@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,9 @@ class WebView {
   void window_destroyed();
   void take_over_file_drops();
   int scale_factor() const;
+  // Under the main view's first page: the description's theme when it chose one, else the desktop's.
+  void paint_background_for_theme(std::optional<Theme> chosen);
+  void paint_background();
 
   ViewServices& services_;
   GObjectPtr<WebKitWebView> view_;
@@ -111,6 +115,8 @@ class WebView {
   std::unique_ptr<SignInPrompt> sign_in_prompt_;
   std::unique_ptr<LeavePrompt> leave_prompt_;
   bool popup_ = false;
+  std::optional<Theme> chosen_theme_;
+  bool first_page_committed_ = false;
   std::unique_ptr<BrowserKeys> browser_keys_;
   std::unique_ptr<ContextMenu> context_menu_;
   std::unique_ptr<FindBar> find_bar_;     // made on first use
