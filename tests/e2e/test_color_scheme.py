@@ -1,7 +1,9 @@
 """The page's prefers-color-scheme follows the desktop: the settings portal's colour scheme where a
 portal answers on the session bus (here python3-dbusmock's stand-in, changed while the program
-runs), else GTK's own theme setting."""
+runs), else GTK's own theme setting. Until the site's first page arrives, the window's background
+follows GTK's theme setting too: no white flash on a dark desktop."""
 
+import socket
 import subprocess
 import sys
 import unittest
@@ -72,6 +74,41 @@ class ColorScheme(ProgramTest):
         self.assertFalse(self.dark())
         portal.set(1)
         self.assertTrue(self.dark())
+
+
+def share_of(ppm, colour):
+    """The share of a binary PPM image's pixels that are `colour`."""
+    fields, offset = [], 0
+    while len(fields) < 4:  # magic, width, height, maximum value
+        while ppm[offset:offset + 1].isspace():
+            offset += 1
+        end = offset
+        while not ppm[end:end + 1].isspace():
+            end += 1
+        fields.append(ppm[offset:end])
+        offset = end
+    pixels = ppm[offset + 1:]
+    count = sum(1 for i in range(0, len(pixels) - 2, 3) if tuple(pixels[i:i + 3]) == colour)
+    return count / (int(fields[1]) * int(fields[2]))
+
+
+class FirstPage(ProgramTest):
+    def test_until_the_first_page_arrives_the_window_wears_the_desktops_theme(self):
+        # The site takes the connection and never answers: the view shows its own background.
+        self.site.down()
+        silent = socket.create_server(("127.0.0.1", self.site.port))
+        self.addCleanup(silent.close)
+        for name, settings, colour in (("dark", "[Settings]\ngtk-application-prefer-dark-theme=1\n", (36, 36, 36)),
+                                       ("light", "", (255, 255, 255))):
+            with self.subTest(name):
+                program = self.prepare_program()
+                path = program.home / "config/gtk-3.0/settings.ini"
+                path.parent.mkdir(parents=True, exist_ok=True)
+                path.write_text(settings)
+                window = program.start().wait_window()
+                wait_for(lambda: share_of(self.display.capture(window), colour) > 0.9, timeout=20,
+                         what=f"the {name} background before the first page")
+                program.kill()
 
 
 if __name__ == "__main__":
