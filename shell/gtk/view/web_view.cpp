@@ -56,10 +56,11 @@ int logical(double value) { return static_cast<int>(std::lround(value)); }
 
 }  // namespace
 
-// The box of the bars at one edge of the frame. It asks its window for no width of its own: each
+// The box of the bars at one edge of the frame. It asks its window for no size of its own: each
 // bar is made to fit the narrowest window (wrapping its words, shortening a name from the end that
 // matters least, putting its buttons on a line of their own), and one that still did not would be
-// cut at the window's edge rather than widen the window for good.
+// cut at the window's edge rather than widen the window for good. Given the room, the bars get
+// all they ask for.
 namespace {
 
 GtkWidgetClass* bar_box_parent_class = nullptr;
@@ -74,6 +75,16 @@ void clamp_minimum_width_for_height(GtkWidget* box, int height, int* minimum, in
   *minimum = 0;
 }
 
+void clamp_minimum_height(GtkWidget* box, int* minimum, int* natural) {
+  bar_box_parent_class->get_preferred_height(box, minimum, natural);
+  *minimum = 0;
+}
+
+void clamp_minimum_height_for_width(GtkWidget* box, int width, int* minimum, int* natural) {
+  bar_box_parent_class->get_preferred_height_for_width(box, width, minimum, natural);
+  *minimum = 0;
+}
+
 GType bar_box_type() {
   static const GType type = [] {
     GTypeQuery box;
@@ -85,6 +96,8 @@ GType bar_box_type() {
           auto* widget = GTK_WIDGET_CLASS(box_class);
           widget->get_preferred_width = clamp_minimum_width;
           widget->get_preferred_width_for_height = clamp_minimum_width_for_height;
+          widget->get_preferred_height = clamp_minimum_height;
+          widget->get_preferred_height_for_width = clamp_minimum_height_for_width;
         },
         box.instance_size, nullptr, static_cast<GTypeFlags>(0));
   }();
