@@ -178,6 +178,14 @@ class Site:
             def log_message(self, *args):
                 pass
 
+            def parse_request(self):
+                if not super().parse_request():
+                    return False
+                # Asked as a proxy, the site serves any host's address as its own page.
+                if self.path.startswith("http://"):
+                    self.path = "/" + self.path.split("/", 3)[3] if self.path.count("/") >= 3 else "/"
+                return True
+
             def record(self):
                 with site.lock:
                     site.requests.append({"method": self.command, "path": self.path,

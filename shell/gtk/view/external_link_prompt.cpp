@@ -29,8 +29,8 @@ ExternalLinkPrompt::ExternalLinkPrompt(WebKitWebView* view, Placement place) : v
 ExternalLinkPrompt::~ExternalLinkPrompt() {
   *self_ = nullptr;
   if (!bar_) return;
+  // The buttons go with the bar, which the frame takes down right after, or the window already has.
   g_signal_handlers_disconnect_by_data(bar_.get(), this);
-  for (GtkWidget* button : {cancel_, open_, close_}) g_signal_handlers_disconnect_by_data(button, this);
   gtk_widget_hide(bar_.get());
 }
 
