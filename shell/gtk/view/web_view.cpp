@@ -54,15 +54,11 @@ GObjectPtr<WebKitSettings> view_settings(const WindowDescription& d) {
 
 int logical(double value) { return static_cast<int>(std::lround(value)); }
 
-}  // namespace
-
 // The box of the bars at one edge of the frame. It asks its window for no size of its own: each
 // bar is made to fit the narrowest window (wrapping its words, shortening a name from the end that
 // matters least, putting its buttons on a line of their own), and one that still did not would be
 // cut at the window's edge rather than widen the window for good. Given the room, the bars get
 // all they ask for.
-namespace {
-
 GtkWidgetClass* bar_box_parent_class = nullptr;
 
 void clamp_minimum_width(GtkWidget* box, int* minimum, int* natural) {
