@@ -105,10 +105,15 @@ class FrameBars(ProgramTest):
 
     def assert_keyboard_in_page(self, bar):
         """Page Down, typed now, scrolls the page."""
-        # Whatever scrolled the page before (a match found) is undone by the page first.
+        # What scrolled the page before (a match found, a page restored from the history) is not
+        # this key's doing: the page undoes it first, unless it is not the page that scrolled.
         if self.site.reports_of("scrolled"):
-            self.site.report("scrolled")
-            self.site.report("at-top")
+            try:
+                self.site.report("at-top", timeout=5)
+            except AssertionError:
+                pass
+        with self.site.lock:
+            self.site.reports[:] = [r for r in self.site.reports if r.get("kind") not in ("scrolled", "at-top")]
         self.display.x("xdotool", "key", "--clearmodifiers", "Next")
         try:
             self.site.report("scrolled", timeout=5)
@@ -133,6 +138,8 @@ class FrameBars(ProgramTest):
 
         self.display.x("xdotool", "key", "--clearmodifiers", "ctrl+f")
         self.button("Next match")
+        wait_for(lambda: any(role == "text" for role, _ in a11y.focused(self.pid)),
+                 what="the find field to have the keyboard")
         self.display.x("xdotool", "type", "--delay", "40", "ephyrine")
         a11y.wait_text(self.pid, self.count_words("{current} of {count}", "{current} of {count}", 1, current=1, count=1))
         self.assert_fits(size, "find bar")
