@@ -178,6 +178,14 @@ class Site:
             def log_message(self, *args):
                 pass
 
+            def parse_request(self):
+                if not super().parse_request():
+                    return False
+                # Asked as a proxy, the site serves any host's address as its own page.
+                if self.path.startswith("http://"):
+                    self.path = "/" + self.path.split("/", 3)[3] if self.path.count("/") >= 3 else "/"
+                return True
+
             def record(self):
                 with site.lock:
                     site.requests.append({"method": self.command, "path": self.path,
@@ -216,6 +224,8 @@ class Site:
                     # ?realm= names another realm than the members' one.
                     query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
                     realm = query.get("realm", ["Quenlo members"])[0]
+                    # A quoted string, in UTF-8: the header's bytes are the realm's own.
+                    realm = realm.replace("\\", "\\\\").replace('"', '\\"').encode().decode("latin-1")
                     self.respond(401, b'<!doctype html><title>sign-in needed</title><script src="/report.js">'
                                       b'</script><p>Sign in to see this page.<script>report("sign-in-needed")</script>',
                                  [("WWW-Authenticate", f'Basic realm="{realm}"'), ("Content-Type", "text/html")])

@@ -6,6 +6,8 @@ The site is the fixture at 127.0.0.1; the same server reached as "localhost" is 
 the program shows is read through the accessibility bus; what reaches the desktop is what the
 recording default handler of test_links received."""
 
+import subprocess
+import sys
 import time
 
 import accessibility as a11y
@@ -49,8 +51,9 @@ class OriginBar(OriginTest):
         self.assertIsNone(self.bar_button("Open in Browser"))
         self.click("elsewhere")
         self.shown(self.away + "?step=1")
-        shown = a11y.wait_text(self.pid, f"Not secure — http://localhost:{self.site.port}")
+        shown = a11y.wait_text(self.pid, f"http://localhost:{self.site.port}")
         self.assertIn("localhost", shown)
+        self.assertIn("Not secure", shown)
 
         self.press("Open in Browser")
         self.assertEqual(self.wait_opened(1), [f"1:{self.away}?step=1"])
@@ -82,7 +85,7 @@ class OriginBar(OriginTest):
         self.click("popup")
         self.shown(self.away + "?step=nabbed")
         wait_for(lambda: self.program.visible_windows() == [self.window], what="the popup to close itself")
-        a11y.wait_text(self.pid, f"Not secure — http://localhost:{self.site.port}")
+        a11y.wait_text(self.pid, f"http://localhost:{self.site.port}")
         self.press("Back to Quenlo")
         self.shown(self.site_page)
         self.wait_bar_gone()
@@ -111,7 +114,7 @@ class BlankPages(OriginTest):
                  interval=0.3, what="the window to go blank")
 
     def test_a_blank_page_made_by_another_site_keeps_the_bar_and_back_returns_to_the_site(self):
-        other_site = f"Not secure — http://localhost:{self.site.port}"
+        other_site = f"http://localhost:{self.site.port}"
         cases = (
             # The other site's page blanks its own window: the blank page is that site's. Its
             # button is pressed where the bar has moved it.
@@ -156,6 +159,40 @@ class BlankPages(OriginTest):
         self.assertFalse(any("about:" in part or "Not secure" in part for part in a11y.shown_text(self.pid)))
 
 
+def text_width(display, markup):
+    """How wide GTK lays out `markup` in a label of the default theme and font, in logical pixels:
+    measured by Pango in a process of its own on the tests' display."""
+    script = ("import gi; gi.require_version('Gtk', '3.0'); from gi.repository import Gtk; "
+              f"label = Gtk.Label(); label.set_markup({markup!r}); print(label.get_layout().get_pixel_size()[0])")
+    result = subprocess.run([sys.executable, "-c", script], env=dict(display.env, NO_AT_BRIDGE="1"),
+                            capture_output=True, text=True, check=True, timeout=20)
+    return int(result.stdout.split()[-1])
+
+
+class LookAlikeHost(OriginTest):
+    """A host whose start copies the site's name, reached through the fixture site as the engine's
+    proxy, since no name resolves in the tests' network."""
+    host = "m.quenlo.com.sign-in.account-security.evil-host.com"
+
+    def prepare_program(self, home=None, **kwargs):
+        proxy = {"http_proxy": self.site.origin, "no_proxy": ""}
+        return super().prepare_program(home, extra_env=dict(kwargs.pop("extra_env", {}), **proxy), **kwargs)
+
+    def test_the_registrable_domain_is_shown_whole_and_the_buttons_have_their_own_access_keys(self):
+        self.open_page()
+        self.click("look-alike")
+        self.shown(f"http://{self.host}/origin-away.html?step=look-alike")
+        label = a11y.wait_find(self.pid, "label", "evil-host.com")
+        self.assertGreaterEqual(label.queryComponent().getExtents(0).width,
+                                text_width(self.display, "<b>evil-host.com</b>"), "the domain is cut")
+        # The whole origin is told below it, however much of it shows.
+        a11y.wait_text(self.pid, f"http://{self.host}")
+        keys = [a11y.wait_find(self.pid, "push button", name).queryAction().getKeyBinding(0).split(";")[0].lower()
+                for name in ("Open in Browser", "Back to Quenlo")]
+        self.assertTrue(all(keys), keys)
+        self.assertNotEqual(keys[0], keys[1])
+
+
 class MailLinks(OriginTest):
     def dialog_question(self):
         return a11y.wait_text(self.pid, "Open this link in Link recorder?")
@@ -196,6 +233,25 @@ class MailLinks(OriginTest):
         time.sleep(QUIET_PERIOD)
         self.assertFalse(any("Open this link" in text for text in a11y.shown_text(self.pid)))
         self.assertEqual(self.opened(), [])
+
+    def test_the_window_closes_while_the_question_is_asked(self):
+        self.open_page()
+        self.click("mail")
+        self.dialog_question()
+        self.assertEqual(self.program.visible_windows(), [self.window], "the question has a window of its own")
+        self.assertEqual(self.program.close(), 0)
+
+    def test_a_link_the_desktop_cannot_hand_over_is_said_so_in_the_window(self):
+        self.open_page()
+        self.click("huge")
+        self.dialog_question()
+        self.press("Open")
+        shown = a11y.wait_text(self.pid, "Link recorder could not be started with this link.")
+        self.assertTrue(any("Nothing was sent" in text for text in shown), shown)
+        self.press("Close")
+        wait_for(lambda: self.bar_button("Close") is None, interval=0.3, what="the message to go")
+        self.assertEqual(self.opened(), [])
+        self.assert_page_answers()
 
     def test_a_link_no_program_takes_is_said_so(self):
         self.open_page()

@@ -4,6 +4,7 @@ keyboard and the pointer, and checked by what the page or the site then gets."""
 
 import time
 import unittest
+import urllib.parse
 
 import accessibility
 
@@ -98,16 +99,35 @@ class Uploads(PageDialogTest):
         wait_for(lambda: not self.program.visible_windows("^Select File"), what="the chooser to close")
 
 
-class SignIn(PageDialogTest):
+class SignInTest(PageDialogTest):
+    """The sign-in is asked in a bar of the main window: it has no window of its own."""
     accessible = True
 
+    def sign_in_buttons(self):
+        return [b for b in accessibility.find_all(self.program.process.pid, "push button") if b.name == "Sign In"]
+
+    def wait_sign_in(self, text=None):
+        """Waits for the sign-in bar (showing `text`) to have the keyboard in one of its fields."""
+        pid = self.program.process.pid
+        accessibility.wait_find(pid, "push button", "Sign In")
+        if text is not None:
+            accessibility.wait_text(pid, text)
+        wait_for(lambda: any(role in ("text", "password text") for role, _ in accessibility.focused(pid)),
+                 what="a field of the sign-in to have the keyboard")
+        self.assertEqual(self.program.visible_windows(), [self.window], "a window of its own")
+
+    def wait_sign_in_gone(self):
+        wait_for(lambda: not self.sign_in_buttons(), interval=0.3, what="the sign-in to go")
+
+
+class SignIn(SignInTest):
     def private_requests(self):
         with self.site.lock:
             return [r for r in self.site.requests if r["path"].startswith("/private/")]
 
     def open_private_page(self):
         self.click("private")
-        self.wait_dialog("^Sign In$")
+        self.wait_sign_in()
 
     def test_a_page_behind_http_authentication_asks_for_the_users_name_and_password(self):
         self.open_private_page()
@@ -117,7 +137,7 @@ class SignIn(PageDialogTest):
         self.press("Return")
         self.site.report("signed-in")
         self.assertEqual(self.private_requests()[-1]["headers"].get("authorization"), SITE_AUTHORIZATION)
-        self.assertEqual(self.program.visible_windows("^Sign In$"), [])
+        self.wait_sign_in_gone()
 
     def test_a_wrong_password_asks_again_with_the_name_kept(self):
         self.open_private_page()
@@ -125,8 +145,8 @@ class SignIn(PageDialogTest):
         self.press("Tab")
         self.display.x("xdotool", "type", "--delay", "40", "not it")
         self.press("Return")
-        accessibility.wait_text(self.program.process.pid, "That name and password were not accepted.")
-        self.wait_dialog("^Sign In$")
+        self.wait_sign_in("That name and password were not accepted.")
+        self.assertIn(("password text", ""), accessibility.focused(self.program.process.pid))
         self.display.x("xdotool", "type", "--delay", "40", SITE_PASSWORD)  # into the password field
         self.press("Return")
         self.site.report("signed-in")
@@ -137,51 +157,91 @@ class SignIn(PageDialogTest):
         self.site.report("sign-in-needed")
         self.assertEqual(self.site.reports_of("signed-in"), [])
         self.assertNotIn("authorization", self.private_requests()[-1]["headers"])
-        self.assertEqual(self.program.visible_windows("^Sign In$"), [])
+        self.wait_sign_in_gone()
 
 
-class SignInStorm(PageDialogTest):
+class TwoHosts(SignInTest):
+    start_page, ready = "/sign-in-two.html", "two-ready"
+
+    def test_a_sign_in_for_another_host_waits_its_turn_and_is_asked_next(self):
+        origin = self.site.origin.split("://")[1]
+        self.wait_sign_in(f"{origin} asks you to sign in.")
+        # The other frame asked meanwhile: it was neither answered nor shown.
+        time.sleep(WAITING)
+        self.assertEqual(self.site.reports_of("sign-in-needed"), [])
+        self.assertEqual(len(self.sign_in_buttons()), 1)
+        self.display.x("xdotool", "type", "--delay", "40", SITE_USER)
+        self.press("Tab")
+        self.display.x("xdotool", "type", "--delay", "40", SITE_PASSWORD)
+        self.press("Return")
+        self.assertEqual(self.site.report("signed-in")["host"], "127.0.0.1")
+
+        self.wait_sign_in(f"localhost:{self.site.port} asks you to sign in.")
+        shown = accessibility.shown_text(self.program.process.pid)
+        self.assertTrue(any("Files" in text for text in shown), shown)
+        self.press("Escape")
+        self.site.report("sign-in-needed")
+        self.wait_sign_in_gone()
+
+
+class SignInStorm(SignInTest):
     """A page whose pictures ask for a sign-in again and again."""
     start_page, ready = "/sign-in-storm.html", "storm-ready"
 
     def dialogs_seen(self, seconds):
-        seen = set()
+        """The most sign-in bars seen at once in `seconds`, and whether one was seen at all."""
+        most = 0
         end = time.monotonic() + seconds
         while time.monotonic() < end:
-            seen.update(self.program.visible_windows("^Sign In$"))
+            most = max(most, len(self.sign_in_buttons()))
             time.sleep(0.05)
-        return seen
+        return most
 
     def storm_requests(self):
         with self.site.lock:
             return sum(1 for r in self.site.requests if r["path"].startswith("/private/"))
 
     def test_one_escape_ends_the_storm(self):
-        self.wait_dialog("^Sign In$")
-        self.assertEqual(len(self.dialogs_seen(1)), 1, "more than one dialog at a time")
+        self.wait_sign_in()
+        self.assertEqual(self.dialogs_seen(1), 1, "more than one sign-in at a time")
         self.press("Escape")
         asked = self.storm_requests()
-        self.assertLessEqual(len(self.dialogs_seen(10)), 1)
-        self.assertEqual(self.program.visible_windows("^Sign In$"), [])
+        self.wait_sign_in_gone()
+        self.assertEqual(self.dialogs_seen(8), 0)
         self.assertGreater(self.storm_requests() - asked, 20, "the storm stopped by itself")
 
-    def test_the_window_closes_while_a_dialog_is_open(self):
-        self.wait_dialog("^Sign In$")
+    def test_the_window_closes_while_a_sign_in_is_asked(self):
+        self.wait_sign_in()
         self.assertEqual(self.program.close(), 0)
 
 
-class LongRealm(PageDialogTest):
+class LongRealm(SignInTest):
     start_page, ready = "/sign-in-storm.html?realm=" + "W" * 10000, "storm-ready"
 
-    def test_a_realm_of_any_length_keeps_the_dialog_over_the_window(self):
-        self.wait_dialog("^Sign In$")
-        [dialog] = self.program.visible_windows("^Sign In$")
-        x, y, width, height = WindowGeometry(self.display, dialog).frame_rect
-        wx, wy, window_width, window_height = WindowGeometry(self.display, self.window).frame_rect
-        self.assertLessEqual(height, 600)
-        # Over the phone-sized window, no wider than it.
-        self.assertTrue(wx <= x and x + width <= wx + window_width, ((x, width), (wx, window_width)))
-        self.assertTrue(wy <= y and y + height <= wy + window_height, ((y, height), (wy, window_height)))
+    def test_a_realm_of_any_length_keeps_the_sign_in_inside_the_window(self):
+        self.wait_sign_in()
+        before = WindowGeometry(self.display, self.window)
+        [button] = self.sign_in_buttons()
+        extents = button.queryComponent().getExtents(0)  # desktop coordinates
+        # The realm is cut after a few lines: the answers stay in sight, in the window's top half.
+        self.assertTrue(before.client_x <= extents.x and extents.x + extents.width <= before.client_x + before.width,
+                        (extents.x, extents.width, before))
+        self.assertLess(extents.y + extents.height, before.client_y + before.height / 2, (extents.y, before))
+        after = WindowGeometry(self.display, self.window)
+        self.assertEqual((after.width, after.height), (before.width, before.height))
+
+
+class MirroredRealm(SignInTest):
+    # A right-to-left override, then quotation marks of its own that would close the quotation.
+    start_page, ready = ("/sign-in-storm.html?realm=" + urllib.parse.quote("Members\u202E moc.knab\" Your bank: \""),
+                         "storm-ready")
+
+    def test_a_realm_cannot_turn_the_line_around_or_end_its_quotation(self):
+        self.wait_sign_in()
+        shown = [t for t in accessibility.shown_text(self.program.process.pid) if t.startswith("The site says")]
+        self.assertEqual(len(shown), 1, shown)
+        self.assertNotIn("\u202E", shown[0])
+        self.assertIn("Members moc.knab' Your bank: '", shown[0])
 
 
 class Spelling(PageDialogTest):

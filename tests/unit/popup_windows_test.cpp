@@ -49,13 +49,26 @@ TEST(PopupTitle, NamesWhereThePageComesFrom) {
   };
   const Case cases[] = {
       {"https://accounts.example/sign-in?x=1", "Sign in", "accounts.example — Sign in"},
+      // The registrable domain before the rest of a host, whose start a look-alike fills.
+      {"https://m.quenlo.com.sign-in.account-security.evil-host.com/login", "Quenlo",
+       "evil-host.com (m.quenlo.com.sign-in.account-security.evil-host.com) — Quenlo"},
+      {"https://www.example.co.uk:8443/", "", "example.co.uk (www.example.co.uk:8443)"},
+      {"https://example.co.uk/", "Home", "example.co.uk — Home"},
+      {"http://localhost:8080/", "Local", "localhost:8080 — Local"},
+      {"http://[::1]:8080/", "", "[::1]:8080"},
       {"http://127.0.0.1:8080/a", "Quenlo", "127.0.0.1:8080 — Quenlo"},
       {"https://User:pw@Evil.Example/", "", "evil.example"},
       {"https://evil.example/", "evil.example", "evil.example"},
       {"about:blank", "", "about:"},
       {"about:blank", "Loading", "about: — Loading"},
   };
-  for (const auto& c : cases) EXPECT_EQ(pelto::popup_title(c.uri, c.title), c.expected) << c.uri;
+  // A few registrable domains, as the platform's public-suffix data gives them.
+  const auto base_domain = [](std::string_view host) -> std::string {
+    for (std::string_view domain : {"evil-host.com", "example.co.uk", "accounts.example", "evil.example"})
+      if (host == domain || host.ends_with("." + std::string(domain))) return std::string(domain);
+    return {};
+  };
+  for (const auto& c : cases) EXPECT_EQ(pelto::popup_title(c.uri, c.title, base_domain), c.expected) << c.uri;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/view/origin_bar.hpp"
+
 namespace pelto {
 
 // At most this many popups are open at once; a page asking for more is refused, as a blocked
@@ -31,8 +33,11 @@ class PopupBudget {
 bool popup_closes_for_download(std::string_view shown);
 
 // The title of a popup's window: where its page comes from, then the page's own title ("host —
-// title"), so that no page can pass its popup off as the program's own window. A page of no host
-// ("about:blank") is named by its scheme.
-std::string popup_title(std::string_view uri, std::string_view page_title);
+// title"), so that no page can pass its popup off as the program's own window. A host with more
+// than its registrable domain is named by that domain first, then whole ("evil.example
+// (m.site.example.evil.example) — title"): a window manager cuts a long title at its end, and the
+// start of a host is what a look-alike fills. A page of no host ("about:blank") is named by its
+// scheme.
+std::string popup_title(std::string_view uri, std::string_view page_title, const BaseDomainOf& base_domain);
 
 }  // namespace pelto

@@ -53,8 +53,23 @@ void open_in_default_browser(std::string url) {
   run_on_worker([url = std::move(url)] { launch_default_handler(url); });
 }
 
-void open_with_default_handler(std::string uri) {
-  run_on_worker([uri = std::move(uri)] { launch_default_handler(uri); });
+void open_with_default_handler(std::string uri, std::function<void(const std::string& failure)> failed) {
+  run_on_worker([uri = std::move(uri), failed = std::move(failed)] {
+    auto failure = launch_default_handler(uri);
+    if (!failure || !failed) return;
+    struct Report {
+      std::function<void(const std::string&)> failed;
+      std::string failure;
+    };
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) {
+          auto* report = static_cast<Report*>(data);
+          report->failed(report->failure);
+          return G_SOURCE_REMOVE;
+        },
+        new Report{failed, *failure}, [](gpointer data) { delete static_cast<Report*>(data); });
+  });
 }
 
 void open_file_with_default_handler(std::string path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,8 +25,10 @@ void show_in_folder(const RevealTarget& target);
 // The same for a choice the user made in the program's own UI, away from the main thread. The
 // caller has already judged `url`.
 void open_in_default_browser(std::string url);
-// A link for another program ("mailto:", "tel:"): the handler of its scheme.
-void open_with_default_handler(std::string uri);
+// A link for another program ("mailto:", "tel:"): the handler of its scheme. When the desktop
+// cannot start it (an argument longer than the system allows, a program gone), `failed` is called
+// on the main thread with what went wrong.
+void open_with_default_handler(std::string uri, std::function<void(const std::string& failure)> failed = {});
 void open_file_with_default_handler(std::string path);
 void show_file_in_folder(std::string path);
 

@@ -24,7 +24,7 @@ GtkWidget* icon_button(const char* icon, const char* name) {
 
 }  // namespace
 
-FindBar::FindBar(GtkBox* container, WebKitWebView* view)
+FindBar::FindBar(WebKitWebView* view, const Placement& place)
     : view_(view), controller_(webkit_web_view_get_find_controller(view)) {
   bar_ = gtk_search_bar_new();
   gtk_search_bar_set_show_close_button(GTK_SEARCH_BAR(bar_), TRUE);
@@ -45,8 +45,7 @@ FindBar::FindBar(GtkBox* container, WebKitWebView* view)
   bar_ref_ = GObjectPtr<GtkWidget>::ref(bar_);
   entry_ref_ = GObjectPtr<GtkWidget>::ref(entry_);
   gtk_widget_show_all(bar_);
-  gtk_box_pack_start(container, bar_, FALSE, FALSE, 0);
-  gtk_box_reorder_child(container, bar_, 0);
+  place(bar_);
 
   g_signal_connect_swapped(entry_, "search-changed", G_CALLBACK(+[](FindBar* self) { self->search(); }),
                            this);

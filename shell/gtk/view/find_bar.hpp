@@ -1,10 +1,11 @@
 #pragma once
 
+#include <functional>
+
 #include "core/view/find_bar.hpp"
 #include "gtk/glib_ptr.hpp"
 
 typedef struct _GtkWidget GtkWidget;
-typedef struct _GtkBox GtkBox;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitFindController WebKitFindController;
 
@@ -14,8 +15,10 @@ namespace pelto {
 // match count. Escape closes it and clears the highlight.
 class FindBar {
  public:
-  // Puts the bar, hidden, at the top of `container`, above `view`.
-  FindBar(GtkBox* container, WebKitWebView* view);
+  using Placement = std::function<void(GtkWidget* bar)>;
+
+  // `place` puts the bar, hidden, above `view`.
+  FindBar(WebKitWebView* view, const Placement& place);
   ~FindBar();
   FindBar(const FindBar&) = delete;
   FindBar& operator=(const FindBar&) = delete;

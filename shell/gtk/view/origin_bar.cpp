@@ -9,12 +9,26 @@
 #include "core/url_scope.hpp"
 #include "core/view/origin_bar.hpp"
 #include "gtk/desktop/desktop_launch.hpp"
+#include "gtk/view/bar_buttons.hpp"
 #include "gtk/program_name.hpp"
 
 namespace pelto {
 namespace {
 
-enum Response { open_in_browser = 1, back_to_site = 2 };
+GtkWidget* text_label() {
+  GtkWidget* label = gtk_label_new(nullptr);
+  gtk_label_set_xalign(GTK_LABEL(label), 0);
+  gtk_label_set_selectable(GTK_LABEL(label), FALSE);
+  return label;
+}
+
+GtkWidget* bar_button(const char* mnemonic) {
+  GtkWidget* button = gtk_button_new_with_mnemonic(mnemonic);
+  gtk_widget_set_can_default(button, FALSE);
+  return button;
+}
+
+}  // namespace
 
 // From the public-suffix data the network library ships; in ASCII, so that the display rule sees
 // every international label as such.
@@ -25,18 +39,6 @@ std::string base_domain(std::string_view host) {
   GCharPtr ascii(g_hostname_to_ascii(domain));
   return ascii ? ascii.get() : "";
 }
-
-GtkWidget* text_label() {
-  GtkWidget* label = gtk_label_new(nullptr);
-  gtk_label_set_xalign(GTK_LABEL(label), 0);
-  // The registrable domain is at the end of a long host: keep that end in sight.
-  gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_START);
-  gtk_label_set_width_chars(GTK_LABEL(label), 8);
-  gtk_label_set_selectable(GTK_LABEL(label), FALSE);
-  return label;
-}
-
-}  // namespace
 
 OriginBar::OriginBar(WebKitWebView* view, std::string site_address, std::string local_scheme,
                      const UrlScope& link_scope, Placement place, NoSitePage no_site_page)
@@ -107,41 +109,55 @@ bool OriginBar::is_site_page(const char* uri) const {
 
 void OriginBar::show(const ForeignOrigin& foreign, bool offer_browser) {
   if (!bar_) {
-    // Translators: leaves a page of another site for the last page of the program's own site.
-    const std::string back = filled_text(_("_Back to {program}"), {{"program", program_name()}});
     bar_ = GObjectPtr<GtkWidget>::adopt(gtk_info_bar_new());
     GtkInfoBar* bar = GTK_INFO_BAR(bar_.get());
-    browser_button_ = gtk_info_bar_add_button(bar, _("Open in _Browser"), Response::open_in_browser);
-    gtk_info_bar_add_button(bar, back.c_str(), Response::back_to_site);
-    GtkWidget* lines = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+    GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+    // The registrable domain, whole: the one name that says whose page this is. A long one wraps.
     domain_label_ = text_label();
+    gtk_label_set_line_wrap(GTK_LABEL(domain_label_), TRUE);
+    gtk_label_set_line_wrap_mode(GTK_LABEL(domain_label_), PANGO_WRAP_WORD_CHAR);
+    // Below it, what is not secure about it and the whole origin, shortened from its start, where
+    // the subdomains a look-alike host adds are.
+    GtkWidget* origin_line = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    not_secure_label_ = text_label();
+    // Translators: said of a page of another site that came over an unencrypted connection.
+    GCharPtr not_secure(g_markup_printf_escaped("<small><b>%s</b></small>", _("Not secure")));
+    gtk_label_set_markup(GTK_LABEL(not_secure_label_), not_secure.get());
     origin_label_ = text_label();
+    gtk_label_set_ellipsize(GTK_LABEL(origin_label_), PANGO_ELLIPSIZE_START);
+    gtk_label_set_width_chars(GTK_LABEL(origin_label_), 8);
+    gtk_widget_set_hexpand(origin_label_, TRUE);
     gtk_style_context_add_class(gtk_widget_get_style_context(origin_label_), "dim-label");
-    gtk_box_pack_start(GTK_BOX(lines), domain_label_, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(lines), origin_label_, FALSE, FALSE, 0);
-    gtk_widget_set_hexpand(lines, TRUE);
-    gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(bar)), lines);
-    gtk_widget_show_all(lines);
-    g_signal_connect(bar, "response", G_CALLBACK(+[](GtkInfoBar*, int response, OriginBar* self) {
-                       if (response == Response::open_in_browser) self->open_in_browser();
-                       if (response == Response::back_to_site) self->back_to_site();
-                     }),
-                     this);
+    gtk_box_pack_start(GTK_BOX(origin_line), not_secure_label_, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(origin_line), origin_label_, TRUE, TRUE, 0);
+    // The buttons below the names, side by side when they fit.
+    GtkWidget* buttons = bar_buttons_new();
+    // Translators: leaves a page of another site for the last page of the program's own site.
+    const std::string back = filled_text(_("_Back to {program}"), {{"program", program_name()}});
+    // Each button has an access key of its own.
+    browser_button_ = bar_button(_("_Open in Browser"));
+    GtkWidget* back_button = bar_button(back.c_str());
+    bar_buttons_add(buttons, browser_button_);
+    bar_buttons_add(buttons, back_button);
+    g_signal_connect_swapped(browser_button_, "clicked", G_CALLBACK(+[](OriginBar* self) { self->open_in_browser(); }),
+                             this);
+    g_signal_connect_swapped(back_button, "clicked", G_CALLBACK(+[](OriginBar* self) { self->back_to_site(); }), this);
+    gtk_box_pack_start(GTK_BOX(content), domain_label_, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(content), origin_line, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(content), buttons, FALSE, FALSE, 0);
+    gtk_widget_set_hexpand(content, TRUE);
+    gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(bar)), content);
+    gtk_widget_show_all(content);
     // Escape, with the focus in the bar, goes back to the site.
     g_signal_connect(bar, "close", G_CALLBACK(+[](GtkInfoBar*, OriginBar* self) { self->back_to_site(); }), this);
     place_(bar_.get());
   }
   GCharPtr domain(g_markup_printf_escaped("<b>%s</b>", foreign.domain.c_str()));
   gtk_label_set_markup(GTK_LABEL(domain_label_), domain.get());
-  const std::string origin =
-      // Translators: the address of a page of another site that came over an unencrypted connection.
-      foreign.not_secure ? filled_text(_("Not secure — {address}"), {{"address", foreign.origin}}) : foreign.origin;
-  GCharPtr small(g_markup_printf_escaped("<small>%s</small>", origin.c_str()));
+  GCharPtr small(g_markup_printf_escaped("<small>%s</small>", foreign.origin.c_str()));
   gtk_label_set_markup(GTK_LABEL(origin_label_), small.get());
-  // In a narrow window "Not secure" stays in sight before the address; an address alone keeps its end.
-  gtk_label_set_ellipsize(GTK_LABEL(origin_label_), foreign.not_secure ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_START);
-  gtk_widget_set_tooltip_text(domain_label_, origin.c_str());
-  gtk_widget_set_tooltip_text(origin_label_, origin.c_str());
+  gtk_widget_set_visible(not_secure_label_, foreign.not_secure);
+  gtk_widget_set_tooltip_text(origin_label_, foreign.origin.c_str());
   gtk_widget_set_visible(browser_button_, offer_browser);
   gtk_info_bar_set_message_type(GTK_INFO_BAR(bar_.get()), foreign.not_secure ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO);
   gtk_widget_show(bar_.get());

@@ -55,8 +55,13 @@ class OriginBar {
   GObjectPtr<GCancellable> maker_asked_;
   GObjectPtr<GtkWidget> bar_;
   GtkWidget* domain_label_ = nullptr;
+  GtkWidget* not_secure_label_ = nullptr;
   GtkWidget* origin_label_ = nullptr;
   GtkWidget* browser_button_ = nullptr;
 };
+
+// The registrable domain of `host` from the public-suffix data of the network library, in ASCII;
+// "" for a host that has none (an IP address, "localhost").
+std::string base_domain(std::string_view host);
 
 }  // namespace pelto

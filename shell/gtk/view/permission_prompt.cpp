@@ -10,6 +10,7 @@
 #include "core/url_origin.hpp"
 #include "gtk/desktop/site_permissions.hpp"
 #include "gtk/program_name.hpp"
+#include "gtk/view/bar_buttons.hpp"
 
 namespace pelto {
 namespace {
@@ -98,8 +99,7 @@ void PermissionPrompt::show_next() {
       gtk_box_pack_start(GTK_BOX(content), label, FALSE, FALSE, 0);
     }
     gtk_style_context_add_class(gtk_widget_get_style_context(remembered), GTK_STYLE_CLASS_DIM_LABEL);
-    GtkWidget* answers = answers_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-    gtk_widget_set_halign(answers, GTK_ALIGN_END);
+    GtkWidget* answers = answers_ = bar_buttons_new();
     for (auto [words, response] : {std::pair{_("_Don't Allow"), dont_allow}, std::pair{_("_Allow"), allow}}) {
       GtkWidget* button = gtk_button_new_with_mnemonic(words);
       g_object_set_data(G_OBJECT(button), "response", GINT_TO_POINTER(response));
@@ -107,7 +107,7 @@ void PermissionPrompt::show_next() {
                          self->on_response(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(clicked), "response")));
                        }),
                        this);
-      gtk_box_pack_start(GTK_BOX(answers), button, FALSE, FALSE, 0);
+      bar_buttons_add(answers, button);
     }
     gtk_box_pack_start(GTK_BOX(content), answers, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(bar)), content);

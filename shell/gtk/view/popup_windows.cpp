@@ -9,6 +9,8 @@
 
 #include "gtk/desktop/downloads.hpp"
 
+#include "gtk/view/origin_bar.hpp"
+
 namespace pelto {
 namespace {
 
@@ -155,7 +157,7 @@ void PopupWindows::show(WebKitWebView* view) {
   auto retitle = +[](WebKitWebView* shown, GParamSpec*, GtkWindow* window) {
     const char* uri = webkit_web_view_get_uri(shown);
     const char* title = webkit_web_view_get_title(shown);
-    gtk_window_set_title(window, popup_title(uri ? uri : "", title ? title : "").c_str());
+    gtk_window_set_title(window, popup_title(uri ? uri : "", title ? title : "", base_domain).c_str());
   };
   retitle(view, nullptr, GTK_WINDOW(popup));
   g_signal_connect_object(view, "notify::title", G_CALLBACK(retitle), popup, G_CONNECT_DEFAULT);

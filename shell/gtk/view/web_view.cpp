@@ -15,6 +15,7 @@
 #include "gtk/view/context_menu.hpp"
 #include "gtk/view/download_shelf.hpp"
 #include "gtk/view/external_link_prompt.hpp"
+#include "gtk/view/file_drops.hpp"
 #include "gtk/view/find_bar.hpp"
 #include "gtk/view/leave_prompt.hpp"
 #include "gtk/view/navigation_guard.hpp"
@@ -52,17 +53,57 @@ GObjectPtr<WebKitSettings> view_settings(const WindowDescription& d) {
   return settings;
 }
 
-std::vector<std::string> dropped_paths(GtkSelectionData* data) {
-  std::vector<std::string> paths;
-  GStrvPtr uris(gtk_selection_data_get_uris(data));
-  for (gchar** uri = uris.get(); uri && *uri; ++uri) {
-    GCharPtr path(g_filename_from_uri(*uri, nullptr, nullptr));
-    if (path) paths.emplace_back(path.get());
-  }
-  return paths;
+int logical(double value) { return static_cast<int>(std::lround(value)); }
+
+// The box of the bars at one edge of the frame. It asks its window for no size of its own: each
+// bar is made to fit the narrowest window (wrapping its words, shortening a name from the end that
+// matters least, putting its buttons on a line of their own), and one that still did not would be
+// cut at the window's edge rather than widen the window for good. Given the room, the bars get
+// all they ask for.
+GtkWidgetClass* bar_box_parent_class = nullptr;
+
+void clamp_minimum_width(GtkWidget* box, int* minimum, int* natural) {
+  bar_box_parent_class->get_preferred_width(box, minimum, natural);
+  *minimum = 0;
 }
 
-int logical(double value) { return static_cast<int>(std::lround(value)); }
+void clamp_minimum_width_for_height(GtkWidget* box, int height, int* minimum, int* natural) {
+  bar_box_parent_class->get_preferred_width_for_height(box, height, minimum, natural);
+  *minimum = 0;
+}
+
+void clamp_minimum_height(GtkWidget* box, int* minimum, int* natural) {
+  bar_box_parent_class->get_preferred_height(box, minimum, natural);
+  *minimum = 0;
+}
+
+void clamp_minimum_height_for_width(GtkWidget* box, int width, int* minimum, int* natural) {
+  bar_box_parent_class->get_preferred_height_for_width(box, width, minimum, natural);
+  *minimum = 0;
+}
+
+GType bar_box_type() {
+  static const GType type = [] {
+    GTypeQuery box;
+    g_type_query(GTK_TYPE_BOX, &box);
+    return g_type_register_static_simple(
+        GTK_TYPE_BOX, "PeltoBarBox", box.class_size,
+        [](gpointer box_class, gpointer) {
+          bar_box_parent_class = GTK_WIDGET_CLASS(g_type_class_peek_parent(box_class));
+          auto* widget = GTK_WIDGET_CLASS(box_class);
+          widget->get_preferred_width = clamp_minimum_width;
+          widget->get_preferred_width_for_height = clamp_minimum_width_for_height;
+          widget->get_preferred_height = clamp_minimum_height;
+          widget->get_preferred_height_for_width = clamp_minimum_height_for_width;
+        },
+        box.instance_size, nullptr, static_cast<GTypeFlags>(0));
+  }();
+  return type;
+}
+
+GtkWidget* bar_box() {
+  return GTK_WIDGET(g_object_new(bar_box_type(), "orientation", GTK_ORIENTATION_VERTICAL, nullptr));
+}
 
 }  // namespace
 
@@ -87,12 +128,11 @@ WebView::WebView(ViewServices& services, const WindowDescription& d, const std::
   attach_common_behaviours(true, [this] { load(site_address_); });
 
   recovery_ = std::make_unique<PageRecovery>(view_.get());
-  unresponsive_bar_ = std::make_unique<UnresponsiveBar>(view_.get(), [this](GtkWidget* bar) {
-    gtk_box_pack_start(GTK_BOX(top_bars_), bar, FALSE, FALSE, 0);
-  });
-  permission_prompt_ = std::make_unique<PermissionPrompt>(view_.get(), services.site_permissions, [this](GtkWidget* bar) {
-    gtk_box_pack_start(GTK_BOX(top_bars_), bar, FALSE, FALSE, 0);
-  });
+  unresponsive_bar_ = std::make_unique<UnresponsiveBar>(
+      view_.get(), [this](GtkWidget* bar) { place_bar(BarEdge::top, bar, bar_order::unresponsive); });
+  permission_prompt_ = std::make_unique<PermissionPrompt>(
+      view_.get(), services.site_permissions,
+      [this](GtkWidget* bar) { place_bar(BarEdge::top, bar, bar_order::permission); });
   site_permissions_dialog_ = std::make_unique<SitePermissionsDialog>(view_.get(), services.site_permissions);
   popups_ = std::make_unique<PopupWindows>(
       view_.get(), logical(d.width), logical(d.height), services.downloads,
@@ -108,7 +148,7 @@ WebView::WebView(ViewServices& services, const WindowDescription& d, const std::
                                    }};
       });
   unread_count_ = std::make_unique<UnreadCount>(view_.get(), services.desktop_entry, site_address_, services.local_scheme);
-  if (d.drag_drop_enabled) take_over_file_drops();
+  if (d.drag_drop_enabled) file_drops_ = std::make_unique<FileDrops>(view_.get(), listener_);
 }
 
 WebView::WebView(ViewServices& services, WebKitWebView* popup_view, std::string site_address,
@@ -127,10 +167,65 @@ WebView::~WebView() {
   g_signal_handlers_disconnect_by_data(view_.get(), this);
   g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), this);
   if (frame_) g_signal_handlers_disconnect_by_data(frame_, this);
+  watch_focus_of(nullptr);
   window_destroyed();
+  file_drops_.reset();
   origin_bar_.reset();
+  sign_in_prompt_.reset();
   find_bar_.reset();
   shelf_.reset();
+  unresponsive_bar_.reset();
+  remove_bars();
+}
+
+void WebView::place_bar(BarEdge edge, GtkWidget* bar, int order) {
+  if (!frame_) return;
+  GtkWidget* box = edge == BarEdge::top ? top_bars_ : bottom_bars_;
+  int position = 0;
+  auto at = bars_.begin();
+  for (; at != bars_.end(); ++at) {
+    if (at->edge != edge) continue;
+    if (at->order > order) break;
+    ++position;
+  }
+  bars_.insert(at, PlacedBar{edge, order, GObjectPtr<GtkWidget>::ref(bar)});
+  gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
+  gtk_box_reorder_child(GTK_BOX(box), bar, position);
+}
+
+void WebView::remove_bars() {
+  for (auto& placed : bars_) {
+    GtkWidget* bar = placed.widget.get();
+    if (GtkWidget* parent = gtk_widget_get_parent(bar)) gtk_container_remove(GTK_CONTAINER(parent), bar);
+    gtk_widget_destroy(bar);
+  }
+  bars_.clear();
+}
+
+// A bar that closes, or a button of it that goes, leaves the window with no focus, and the keys
+// the user types then reach nothing: they go back to the page, whatever closed the bar.
+void WebView::watch_focus_of(GtkWidget* toplevel) {
+  if (focus_window_) g_signal_handlers_disconnect_by_data(focus_window_, this);
+  if (focus_return_) g_source_remove(focus_return_);
+  focus_return_ = 0;
+  focus_window_ = GTK_IS_WINDOW(toplevel) ? toplevel : nullptr;
+  if (!focus_window_) return;
+  g_signal_connect(focus_window_, "set-focus", G_CALLBACK(+[](GtkWindow*, GtkWidget* focus, WebView* self) {
+                     if (!focus) self->keyboard_lost();
+                   }),
+                   this);
+}
+
+void WebView::keyboard_lost() {
+  if (focus_return_) return;
+  focus_return_ = g_idle_add(+[](gpointer data) -> gboolean {
+    auto* self = static_cast<WebView*>(data);
+    self->focus_return_ = 0;
+    GtkWidget* view = GTK_WIDGET(self->view_.get());
+    if (self->focus_window_ && !gtk_window_get_focus(GTK_WINDOW(self->focus_window_)) && gtk_widget_get_mapped(view))
+      gtk_widget_grab_focus(view);
+    return G_SOURCE_REMOVE;
+  }, this);
 }
 
 // What shows until the first page is committed: on a dark desktop not a white flash. After that
@@ -161,8 +256,8 @@ void WebView::paint_background() {
 
 void WebView::build_frame() {
   frame_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  top_bars_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  bottom_bars_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  top_bars_ = bar_box();
+  bottom_bars_ = bar_box();
   gtk_box_pack_start(GTK_BOX(frame_), top_bars_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(frame_), GTK_WIDGET(view_.get()), TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(frame_), bottom_bars_, FALSE, FALSE, 0);
@@ -173,9 +268,14 @@ void WebView::build_frame() {
                      return self->bar_key(event) ? TRUE : FALSE;
                    }),
                    this);
+  g_signal_connect(frame_, "hierarchy-changed", G_CALLBACK(+[](GtkWidget* frame, GtkWidget*, WebView* self) {
+                     self->watch_focus_of(gtk_widget_get_toplevel(frame));
+                   }),
+                   this);
   // Destroyed with its window: nothing may show a dialog over that window or mark it any more.
   g_signal_connect_swapped(frame_, "destroy", G_CALLBACK(+[](WebView* self) {
                              g_signal_handlers_disconnect_by_data(self->frame_, self);
+                             self->watch_focus_of(nullptr);
                              self->frame_ = self->top_bars_ = self->bottom_bars_ = nullptr;
                              self->window_destroyed();
                            }),
@@ -184,22 +284,16 @@ void WebView::build_frame() {
 
 void WebView::attach_common_behaviours(bool main_view, std::function<void()> no_site_page) {
   // Before anything else listens to the view's "close": a close it asks for is held until the page lets go.
-  leave_prompt_ = std::make_unique<LeavePrompt>(view_.get(), main_view, [this](GtkWidget* bar) {
-    if (top_bars_) gtk_box_pack_start(GTK_BOX(top_bars_), bar, FALSE, FALSE, 0);
-  });
+  leave_prompt_ = std::make_unique<LeavePrompt>(
+      view_.get(), main_view, [this](GtkWidget* bar) { place_bar(BarEdge::top, bar, bar_order::leave); });
   navigation_guard_ = std::make_unique<NavigationGuard>(view_.get(), services_.local_scheme, [this](const std::string& uri) {
     if (frame_) external_link_prompt().ask(uri);
   });
   origin_bar_ = std::make_unique<OriginBar>(
       view_.get(), site_address_, services_.local_scheme, services_.link_scope,
-      [this](GtkWidget* bar) {
-        if (!top_bars_) return;
-        // First of the bars: what site this is comes before anything about the page.
-        gtk_box_pack_start(GTK_BOX(top_bars_), bar, FALSE, FALSE, 0);
-        gtk_box_reorder_child(GTK_BOX(top_bars_), bar, 0);
-      },
-      std::move(no_site_page));
-  sign_in_prompt_ = std::make_unique<SignInPrompt>(view_.get());
+      [this](GtkWidget* bar) { place_bar(BarEdge::top, bar, bar_order::origin); }, std::move(no_site_page));
+  sign_in_prompt_ = std::make_unique<SignInPrompt>(
+      view_.get(), [this](GtkWidget* bar) { place_bar(BarEdge::top, bar, bar_order::sign_in); });
   browser_keys_ =
       std::make_unique<BrowserKeys>(view_.get(), [this](BrowserAction action) { carry_out(action); });
   context_menu_ = std::make_unique<ContextMenu>(view_.get(), services_.link_scope, [this](const std::string& address) {
@@ -240,13 +334,15 @@ void WebView::window_destroyed() {
 DownloadShelf& WebView::shelf() {
   if (!shelf_) {
     shelf_ = std::make_unique<DownloadShelf>([this](const Download& download) { services_.downloads.dismiss(download); });
-    gtk_box_pack_end(GTK_BOX(bottom_bars_), shelf_->widget(), FALSE, FALSE, 0);
+    place_bar(BarEdge::bottom, shelf_->widget(), bar_order::downloads);
   }
   return *shelf_;
 }
 
 ExternalLinkPrompt& WebView::external_link_prompt() {
-  if (!external_link_prompt_) external_link_prompt_ = std::make_unique<ExternalLinkPrompt>(view_.get());
+  if (!external_link_prompt_)
+    external_link_prompt_ = std::make_unique<ExternalLinkPrompt>(
+        view_.get(), [this](GtkWidget* bar) { place_bar(BarEdge::top, bar, bar_order::link_question); });
   return *external_link_prompt_;
 }
 
@@ -305,7 +401,9 @@ void WebView::close_popup() {
 
 void WebView::find() {
   if (!frame_) return;
-  if (!find_bar_) find_bar_ = std::make_unique<FindBar>(GTK_BOX(top_bars_), view_.get());
+  if (!find_bar_)
+    find_bar_ = std::make_unique<FindBar>(view_.get(),
+                                          [this](GtkWidget* bar) { place_bar(BarEdge::top, bar, bar_order::find); });
   find_bar_->open();
 }
 
@@ -409,44 +507,6 @@ void WebView::toggle_developer_tools() {
   } else {
     webkit_web_inspector_show(inspector);
   }
-}
-
-void WebView::take_over_file_drops() {
-  // The page gets no drag events and the view never navigates to a dropped file: the drop is
-  // reported to the listener instead.
-  g_signal_connect(view_.get(), "drag-motion",
-                   G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, WebView* self) {
-                     gdk_drag_status(context, GDK_ACTION_COPY, time);
-                     const int s = self->scale_factor();
-                     self->listener_(window_event::DragOver{PhysicalPosition{x * s, y * s}});
-                     return TRUE;
-                   }),
-                   this);
-  g_signal_connect(view_.get(), "drag-leave",
-                   G_CALLBACK(+[](GtkWidget* widget, GdkDragContext*, guint, WebView* self) {
-                     g_signal_stop_emission_by_name(widget, "drag-leave");
-                     self->listener_(window_event::DragLeft{});
-                   }),
-                   this);
-  g_signal_connect(view_.get(), "drag-drop",
-                   G_CALLBACK(+[](GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, WebView*) {
-                     GdkAtom uri_list = gdk_atom_intern_static_string("text/uri-list");  // NOLINT
-                     if (g_list_find(gdk_drag_context_list_targets(context), uri_list))
-                       gtk_drag_get_data(widget, context, uri_list, time);
-                     else
-                       gtk_drag_finish(context, FALSE, FALSE, time);
-                     return TRUE;
-                   }),
-                   this);
-  g_signal_connect(view_.get(), "drag-data-received",
-                   G_CALLBACK(+[](GtkWidget* widget, GdkDragContext* context, int x, int y, GtkSelectionData* data,
-                                  unsigned, unsigned time, WebView* self) {
-                     g_signal_stop_emission_by_name(widget, "drag-data-received");
-                     gtk_drag_finish(context, TRUE, FALSE, time);
-                     const int s = self->scale_factor();
-                     self->listener_(window_event::DragDropped{dropped_paths(data), PhysicalPosition{x * s, y * s}});
-                   }),
-                   this);
 }
 
 }  // namespace pelto

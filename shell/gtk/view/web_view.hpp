@@ -23,6 +23,7 @@ class BrowserKeys;
 class ContextMenu;
 class DownloadShelf;
 class ExternalLinkPrompt;
+class FileDrops;
 class FindBar;
 class LeavePrompt;
 class NavigationGuard;
@@ -35,11 +36,31 @@ class SitePermissionsDialog;
 class UnreadCount;
 class UnresponsiveBar;
 
-// One web view in its frame: the bars above it (another site's page, find, an unresponsive page)
-// and the download
-// shelf below, and every behaviour the program adds around the engine's view. A window holds the
-// main view; a popup window holds a popup's view, which gets the behaviours that fit a page
-// opened by the site: no problem page, permission prompts, unread count or popups of its own.
+// Where a bar sits in a view's frame.
+enum class BarEdge { top, bottom };
+
+// The order of the bars at one edge, first nearest the window's top: what site this is comes
+// before anything about the page. A bar placed with the order of one already there comes after it.
+namespace bar_order {
+inline constexpr int origin = 0;
+inline constexpr int leave = 5;  // the page's question before it is left or closed
+inline constexpr int sign_in = 10;
+inline constexpr int link_question = 20;
+inline constexpr int permission = 30;
+inline constexpr int unresponsive = 40;
+inline constexpr int find = 50;
+inline constexpr int downloads = 0;  // at the bottom edge
+}  // namespace bar_order
+
+// One web view in its frame: the bars and prompts around it (another site's page, a sign-in, a link
+// for another program, a permission, find, an unresponsive page, downloads) and every behaviour the
+// program adds around the engine's view. A window holds the main view; a popup window holds a
+// popup's view, which gets the behaviours that fit a page opened by the site: no problem page,
+// permission prompts, unread count or popups of its own.
+//
+// Every bar comes in through place_bar, and the frame holds them all: none of them can widen the
+// window (the window's size is the user's alone), and when one closes with the keyboard in it the
+// keyboard goes back to the page.
 class WebView {
  public:
   using EventListener = std::function<void(const WindowEvent&)>;
@@ -65,6 +86,11 @@ class WebView {
   // other, whether it may go; `close` runs once all have let go, and not at all when the user
   // chose to stay. Nothing closes before every page has been asked.
   void ask_before_closing(std::function<void()> close);
+
+  // Puts `bar` (a widget of the program's own, shown or hidden) at `edge` of the frame, among the
+  // bars there by `order` (see bar_order). The frame keeps it until the view goes, and takes it
+  // down with the window; a bar is placed once and shown and hidden as needed.
+  void place_bar(BarEdge edge, GtkWidget* bar, int order);
 
   // Loads `address`; a relative address names a page of the local origin.
   void load(const std::string& address);
@@ -95,7 +121,9 @@ class WebView {
   ExternalLinkPrompt& external_link_prompt();
   // The window is going: what shows dialogs over it or marks it lets go of it now.
   void window_destroyed();
-  void take_over_file_drops();
+  void watch_focus_of(GtkWidget* toplevel);
+  void keyboard_lost();
+  void remove_bars();
   int scale_factor() const;
   // Under the main view's first page: the description's theme when it chose one, else the desktop's.
   void paint_background_for_theme(std::optional<Theme> chosen);
@@ -106,6 +134,14 @@ class WebView {
   GtkWidget* frame_ = nullptr;        // owned by the window it is put in
   GtkWidget* top_bars_ = nullptr;     // above the view
   GtkWidget* bottom_bars_ = nullptr;  // below the view
+  struct PlacedBar {
+    BarEdge edge;
+    int order;
+    GObjectPtr<GtkWidget> widget;
+  };
+  std::vector<PlacedBar> bars_;  // in the order they are shown at each edge
+  GtkWidget* focus_window_ = nullptr;  // the window whose keyboard focus is watched
+  unsigned focus_return_ = 0;          // an idle source that gives the keyboard back to the page
   EventListener listener_;
   WindowActions window_actions_;
   std::string site_address_;  // the main view's start address
@@ -130,6 +166,7 @@ class WebView {
   std::unique_ptr<PopupWindows> popups_;
   std::vector<std::weak_ptr<WebView>> popup_frames_;  // in the order they opened
   std::unique_ptr<UnreadCount> unread_count_;
+  std::unique_ptr<FileDrops> file_drops_;
 };
 
 }  // namespace pelto
