@@ -67,6 +67,29 @@ class NoBrowserChrome(ProgramTest):
         self.assertEqual(managed, [int(window)], "a second window (developer tools?) appeared")
 
 
+class LargeText(ProgramTest):
+    def test_a_desktop_text_scale_grows_the_words_and_keeps_a_phone_width(self):
+        def page_at(dpi):
+            # What GTK reads as the desktop's text scale on X11 (Xft.dpi, 96 being 100 %), set before start.
+            self.display.x("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+                           f"Xft.dpi:\t{dpi}\n")
+            program = self.launch("/text-scale.html")
+            window = program.wait_window()
+            page = self.site.report("text-scale")
+            geometry = WindowGeometry(self.display, window)
+            self.assertEqual((geometry.width, geometry.height), (412, 628))
+            self.assertEqual(program.close(), 0)
+            return page
+
+        normal, large = page_at(96), page_at(120)
+        self.assertEqual((normal["width"], normal["plain"], normal["sized"]), (412, 16, 20))
+        # The page is laid out in the window's width, not zoomed to 329 CSS px; only its words grow.
+        self.assertGreaterEqual(large["width"], 400)
+        self.assertEqual(large["ratio"], normal["ratio"])
+        self.assertEqual((large["plain"], large["sized"]), (20, 25))
+        self.assertGreater(large["sized_height"], normal["sized_height"] * 1.2)
+
+
 class WhatTheSiteSees(ProgramTest):
     def test_every_request_and_every_script_see_the_phone_user_agent(self):
         program = self.launch("/agent.html")

@@ -76,6 +76,12 @@ WebView::WebView(ViewServices& services, const WindowDescription& d, const std::
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", services.engine, "user-content-manager",
                    page_scripts(scripts).get(), "settings", view_settings(d).get(), "website-policies",
                    policies.get(), "is-ephemeral", d.incognito, nullptr)));
+  // The engine zooms the whole page by the desktop's text scale (Xft.dpi, GNOME's text scaling
+  // factor): at 125 % a 412 px window lays the site out 329 CSS px wide, below what phone layouts
+  // are made for. Scaled as text only, the site keeps the window's width and its words grow. Set
+  // once the view exists: the engine moves its scale from the page to the text when the setting
+  // changes; a view made with the setting already on keeps the whole page zoomed.
+  webkit_settings_set_zoom_text_only(webkit_web_view_get_settings(view_.get()), TRUE);
   if (d.transparent) {
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_.get(), &clear);
