@@ -170,6 +170,29 @@ class FindInPage(BrowserKeysTest):
         wait_for(lambda: any(r["key"] == "x" for r in self.site.reports_of("page-key")),
                  what="keys to reach the page after Escape")
 
+    def test_in_the_phone_sized_window_the_field_shows_a_whole_word_and_close_is_named(self):
+        program = self.launch("/find.html", accessible=True)
+        program.wait_window()
+        self.site.report("find-ready")
+        self.open_find("ctrl+f")
+        word = "photosynthesis"
+        self.display.x("xdotool", "type", "--delay", "40", word)
+        pid = program.process.pid
+        accessibility.wait_text(pid, "No matches")
+        entry = wait_for(lambda: next((e for e in accessibility.find_all(pid, "text")
+                                       if accessibility._text(e) == word), None), what="the typed word")
+        field = entry.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        text = entry.queryText()
+        first = text.getCharacterExtents(0, pyatspi.DESKTOP_COORDS)
+        last = text.getCharacterExtents(len(word) - 1, pyatspi.DESKTOP_COORDS)
+        # Where the field draws its first and last letter: both inside it, none scrolled away.
+        self.assertGreaterEqual(first[0], field.x)
+        self.assertLessEqual(last[0] + last[2], field.x + field.width)
+        self.assertGreater(last[0], first[0])
+        close = accessibility.wait_find(pid, "push button", "Close")
+        accessibility.click(self.display, close)
+        wait_for(lambda: accessibility.find(pid, "push button", "Next match") is None, what="the bar to close")
+
     def test_the_bar_counts_the_matches_and_fits_the_narrowest_window(self):
         program = self.launch("/find.html", accessible=True)
         window = program.wait_window()
