@@ -51,6 +51,12 @@ class German(LanguageTest):
         shown = accessibility.wait_text(pid, "Quenlo ist nicht erreichbar")
         self.assertTrue(any("hat die Verbindung abgelehnt" in text for text in shown), shown)
         accessibility.wait_find(pid, "push button", "Erneut versuchen")
+        # The small print says it in German too, and keeps the engine's own words after it.
+        detail = next((text for text in shown if text.startswith("127.0.0.1 hat die Verbindung abgelehnt.")), None)
+        self.assertIsNotNone(detail, shown)
+        self.assertIn(" Technische Angaben: ", detail)
+        self.assertIn("Connection refused", detail)
+        self.assertIn(f"({self.site.origin}/", detail)
 
     def test_the_find_bar_counts_in_german(self):
         pid = self.start("/find.html")
