@@ -175,20 +175,25 @@ class FindInPage(BrowserKeysTest):
         program.wait_window()
         self.site.report("find-ready")
         self.open_find("ctrl+f")
-        word = "photosynthesis"
-        self.display.x("xdotool", "type", "--delay", "40", word)
         pid = program.process.pid
+
+        def field_holding(text):
+            return wait_for(lambda: next((e for e in accessibility.find_all(pid, "text")
+                                          if accessibility._text(e) == text), None), what=f"'{text}' typed")
+
+        word = "photosynthesis"
+        self.display.x("xdotool", "type", word[0])
+        start = field_holding(word[0]).queryText().getCharacterExtents(0, pyatspi.DESKTOP_COORDS)
+        self.display.x("xdotool", "type", "--delay", "40", word[1:])
         accessibility.wait_text(pid, "No matches")
-        entry = wait_for(lambda: next((e for e in accessibility.find_all(pid, "text")
-                                       if accessibility._text(e) == word), None), what="the typed word")
+        entry = field_holding(word)
         field = entry.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        text = entry.queryText()
-        first = text.getCharacterExtents(0, pyatspi.DESKTOP_COORDS)
-        last = text.getCharacterExtents(len(word) - 1, pyatspi.DESKTOP_COORDS)
-        # Where the field draws its first and last letter: both inside it, none scrolled away.
-        self.assertGreaterEqual(first[0], field.x)
+        first = entry.queryText().getCharacterExtents(0, pyatspi.DESKTOP_COORDS)
+        last = entry.queryText().getCharacterExtents(len(word) - 1, pyatspi.DESKTOP_COORDS)
+        # The first letter stays where it was typed (a field too narrow scrolls it away to the left)
+        # and the last one is drawn inside the field.
+        self.assertEqual(first[0], start[0])
         self.assertLessEqual(last[0] + last[2], field.x + field.width)
-        self.assertGreater(last[0], first[0])
         close = accessibility.wait_find(pid, "push button", "Close")
         accessibility.click(self.display, close)
         wait_for(lambda: accessibility.find(pid, "push button", "Next match") is None, what="the bar to close")

@@ -22,33 +22,18 @@ GtkWidget* icon_button(const char* icon, const char* name) {
   return button;
 }
 
-// The search bar's own close button, which GTK makes without a name for a screen reader.
-GtkWidget* close_button_of(GtkWidget* widget, GtkWidget* content) {
-  if (widget == content) return nullptr;
-  if (GTK_IS_BUTTON(widget)) return widget;
-  if (!GTK_IS_CONTAINER(widget)) return nullptr;
-  GtkWidget* found = nullptr;
-  struct Search {
-    GtkWidget* content;
-    GtkWidget** found;
-  } search{content, &found};
-  gtk_container_forall(GTK_CONTAINER(widget), +[](GtkWidget* child, gpointer data) {
-    auto* s = static_cast<Search*>(data);
-    if (!*s->found) *s->found = close_button_of(child, s->content);
-  }, &search);
-  return found;
-}
-
 }  // namespace
 
 FindBar::FindBar(GtkBox* container, WebKitWebView* view)
     : view_(view), controller_(webkit_web_view_get_find_controller(view)) {
   bar_ = gtk_search_bar_new();
-  gtk_search_bar_set_show_close_button(GTK_SEARCH_BAR(bar_), TRUE);
+  // The bar centres its row between its own close button and as much room on the other side:
+  // with the close button in the row instead, the field gets that room too.
+  gtk_search_bar_set_show_close_button(GTK_SEARCH_BAR(bar_), FALSE);
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   entry_ = gtk_search_entry_new();
-  // The bar centres what it holds at its natural width: a field that would like far more than a
-  // narrow window has takes all the room the row leaves it there, and 12 characters at the least.
+  // The bar gives its row no more than the row's natural width: a field that would like far more
+  // than a narrow window has takes all the room the row leaves it there, 12 characters at least.
   gtk_entry_set_width_chars(GTK_ENTRY(entry_), 12);
   gtk_entry_set_max_width_chars(GTK_ENTRY(entry_), 60);
   gtk_widget_set_hexpand(entry_, TRUE);
@@ -60,11 +45,10 @@ FindBar::FindBar(GtkBox* container, WebKitWebView* view)
   gtk_box_pack_start(GTK_BOX(row), position_label_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(row), previous_button, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(row), next_button, FALSE, FALSE, 0);
+  GtkWidget* close_button = icon_button("window-close-symbolic", _("Close"));
+  gtk_button_set_relief(GTK_BUTTON(close_button), GTK_RELIEF_NONE);
+  gtk_box_pack_start(GTK_BOX(row), close_button, FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(bar_), row);
-  if (GtkWidget* close = close_button_of(bar_, row)) {
-    gtk_widget_set_tooltip_text(close, _("Close"));
-    atk_object_set_name(gtk_widget_get_accessible(close), _("Close"));
-  }
   gtk_search_bar_connect_entry(GTK_SEARCH_BAR(bar_), GTK_ENTRY(entry_));
   bar_ref_ = GObjectPtr<GtkWidget>::ref(bar_);
   entry_ref_ = GObjectPtr<GtkWidget>::ref(entry_);
@@ -81,6 +65,7 @@ FindBar::FindBar(GtkBox* container, WebKitWebView* view)
   g_signal_connect_swapped(next_button, "clicked", G_CALLBACK(+[](FindBar* self) { self->next(); }), this);
   g_signal_connect_swapped(previous_button, "clicked", G_CALLBACK(+[](FindBar* self) { self->previous(); }),
                            this);
+  g_signal_connect_swapped(close_button, "clicked", G_CALLBACK(+[](FindBar* self) { self->close(); }), this);
   g_signal_connect(entry_, "key-press-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, FindBar* self) -> gboolean {
                      const bool shift = event->state & GDK_SHIFT_MASK;
