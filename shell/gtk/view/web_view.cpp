@@ -16,6 +16,7 @@
 #include "gtk/view/download_shelf.hpp"
 #include "gtk/view/external_link_prompt.hpp"
 #include "gtk/view/find_bar.hpp"
+#include "gtk/view/fullscreen_hint.hpp"
 #include "gtk/view/navigation_guard.hpp"
 #include "gtk/view/origin_bar.hpp"
 #include "gtk/view/page_recovery.hpp"
@@ -128,6 +129,7 @@ WebView::~WebView() {
   window_destroyed();
   origin_bar_.reset();
   find_bar_.reset();
+  fullscreen_hint_.reset();
   shelf_.reset();
 }
 
@@ -136,7 +138,9 @@ void WebView::build_frame() {
   top_bars_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   bottom_bars_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(frame_), top_bars_, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(frame_), GTK_WIDGET(view_.get()), TRUE, TRUE, 0);
+  over_view_ = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(over_view_), GTK_WIDGET(view_.get()));
+  gtk_box_pack_start(GTK_BOX(frame_), over_view_, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(frame_), bottom_bars_, FALSE, FALSE, 0);
   gtk_widget_show_all(frame_);
   // Keys typed in the bars around the page; the page's own keys never come this way.
@@ -148,7 +152,7 @@ void WebView::build_frame() {
   // Destroyed with its window: nothing may show a dialog over that window or mark it any more.
   g_signal_connect_swapped(frame_, "destroy", G_CALLBACK(+[](WebView* self) {
                              g_signal_handlers_disconnect_by_data(self->frame_, self);
-                             self->frame_ = self->top_bars_ = self->bottom_bars_ = nullptr;
+                             self->frame_ = self->top_bars_ = self->over_view_ = self->bottom_bars_ = nullptr;
                              self->window_destroyed();
                            }),
                            this);
@@ -168,6 +172,11 @@ void WebView::attach_common_behaviours(std::function<void()> no_site_page) {
       },
       std::move(no_site_page));
   sign_in_prompt_ = std::make_unique<SignInPrompt>(view_.get());
+  fullscreen_hint_ = std::make_unique<FullScreenHint>(view_.get(), [this](GtkWidget* hint) {
+    if (!over_view_) return;
+    gtk_overlay_add_overlay(GTK_OVERLAY(over_view_), hint);
+    gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(over_view_), hint, TRUE);
+  });
   browser_keys_ =
       std::make_unique<BrowserKeys>(view_.get(), [this](BrowserAction action) { carry_out(action); });
   context_menu_ = std::make_unique<ContextMenu>(view_.get(), services_.link_scope);
