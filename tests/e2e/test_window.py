@@ -5,6 +5,9 @@ import re
 import time
 import unittest
 
+import pyatspi
+
+import accessibility
 from harness import BAD_DESCRIPTION_PROGRAM, ProgramTest, WindowGeometry, wait_for
 
 USER_AGENT = ("Mozilla/5.0 (Linux; Android 14; Pixel 6) AppleWebKit/537.36 (KHTML, like Gecko) "
@@ -88,6 +91,32 @@ class LargeText(ProgramTest):
         self.assertEqual(large["ratio"], normal["ratio"])
         self.assertEqual((large["plain"], large["sized"]), (20, 25))
         self.assertGreater(large["sized_height"], normal["sized_height"] * 1.2)
+
+
+class EmojiChooser(ProgramTest):
+    def test_the_emoji_chooser_of_a_text_field_fits_the_phone_sized_window(self):
+        program = self.launch("/recovery-form.html", accessible=True)
+        window = program.wait_window()
+        self.site.report("form-loaded")
+        pid = program.process.pid
+        accessibility.click(self.display, accessibility.wait_find(pid, "entry", "Draft"))
+        self.display.x("xdotool", "key", "ctrl+period")
+        search = accessibility.wait_find(pid, "text", "Search")
+        below = search.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+
+        def section_buttons():
+            # The row of its ten sections (the buttons have no names of their own), below its search field.
+            boxes = [b.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                     for b in accessibility.find_all(pid, "push button") if not b.name]
+            return [box for box in boxes if box.y > below.y + below.height]
+
+        sections = wait_for(lambda: len(section_buttons()) == 10 and section_buttons(), what="the sections")
+        client = WindowGeometry(self.display, window)
+        for box in sections + [below]:
+            self.assertGreaterEqual(box.x, client.client_x)
+            self.assertLessEqual(box.x + box.width, client.client_x + client.width)
+        self.display.x("xdotool", "key", "Escape")
+        wait_for(lambda: accessibility.find(pid, "text", "Search") is None, what="the chooser to close")
 
 
 class WhatTheSiteSees(ProgramTest):

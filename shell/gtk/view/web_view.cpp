@@ -14,6 +14,7 @@
 #include "gtk/view/browser_keys.hpp"
 #include "gtk/view/context_menu.hpp"
 #include "gtk/view/download_shelf.hpp"
+#include "gtk/view/emoji_chooser.hpp"
 #include "gtk/view/external_link_prompt.hpp"
 #include "gtk/view/find_bar.hpp"
 #include "gtk/view/fullscreen_hint.hpp"
@@ -159,6 +160,7 @@ void WebView::build_frame() {
 }
 
 void WebView::attach_common_behaviours(std::function<void()> no_site_page) {
+  fit_emoji_chooser_to_narrow_windows();
   navigation_guard_ = std::make_unique<NavigationGuard>(view_.get(), services_.local_scheme, [this](const std::string& uri) {
     if (frame_) external_link_prompt().ask(uri);
   });
