@@ -25,6 +25,7 @@
 #include "gtk/view/popup_windows.hpp"
 #include "gtk/view/sign_in_prompt.hpp"
 #include "gtk/view/site_permissions_dialog.hpp"
+#include "gtk/view/text_scale.hpp"
 #include "gtk/view/unread_count.hpp"
 #include "gtk/view/unresponsive_bar.hpp"
 
@@ -78,12 +79,6 @@ WebView::WebView(ViewServices& services, const WindowDescription& d, const std::
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", services.engine, "user-content-manager",
                    page_scripts(scripts).get(), "settings", view_settings(d).get(), "website-policies",
                    policies.get(), "is-ephemeral", d.incognito, nullptr)));
-  // The engine zooms the whole page by the desktop's text scale (Xft.dpi, GNOME's text scaling
-  // factor): at 125 % a 412 px window lays the site out 329 CSS px wide, below what phone layouts
-  // are made for. Scaled as text only, the site keeps the window's width and its words grow. Set
-  // once the view exists: the engine moves its scale from the page to the text when the setting
-  // changes; a view made with the setting already on keeps the whole page zoomed.
-  webkit_settings_set_zoom_text_only(webkit_web_view_get_settings(view_.get()), TRUE);
   if (d.transparent) {
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_.get(), &clear);
@@ -161,6 +156,7 @@ void WebView::build_frame() {
 
 void WebView::attach_common_behaviours(std::function<void()> no_site_page) {
   fit_emoji_chooser_to_narrow_windows();
+  scale_text_only(view_.get());
   navigation_guard_ = std::make_unique<NavigationGuard>(view_.get(), services_.local_scheme, [this](const std::string& uri) {
     if (frame_) external_link_prompt().ask(uri);
   });
