@@ -39,6 +39,10 @@ FindBar::FindBar(GtkBox* container, WebKitWebView* view)
   gtk_widget_set_hexpand(entry_, TRUE);
   position_label_ = gtk_label_new("");
   gtk_label_set_width_chars(GTK_LABEL(position_label_), 8);
+  // "No matches" in a longer language takes two lines rather than the field's room.
+  gtk_label_set_max_width_chars(GTK_LABEL(position_label_), 10);
+  gtk_label_set_line_wrap(GTK_LABEL(position_label_), TRUE);
+  gtk_label_set_justify(GTK_LABEL(position_label_), GTK_JUSTIFY_CENTER);
   GtkWidget* previous_button = icon_button("go-up-symbolic", _("Previous match"));
   GtkWidget* next_button = icon_button("go-down-symbolic", _("Next match"));
   gtk_box_pack_start(GTK_BOX(row), entry_, TRUE, TRUE, 0);
