@@ -176,23 +176,10 @@ class FindInPage(BrowserKeysTest):
         self.site.report("find-ready")
         self.open_find("ctrl+f")
         pid = program.process.pid
-
-        def field_holding(text):
-            return wait_for(lambda: next((e for e in accessibility.find_all(pid, "text")
-                                          if accessibility._text(e) == text), None), what=f"'{text}' typed")
-
-        word = "photosynthesis"
-        self.display.x("xdotool", "type", word[0])
-        start = field_holding(word[0]).queryText().getCharacterExtents(0, pyatspi.DESKTOP_COORDS)
-        self.display.x("xdotool", "type", "--delay", "40", word[1:])
-        accessibility.wait_text(pid, "No matches")
-        entry = field_holding(word)
-        field = entry.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        first = entry.queryText().getCharacterExtents(0, pyatspi.DESKTOP_COORDS)
-        last = entry.queryText().getCharacterExtents(len(word) - 1, pyatspi.DESKTOP_COORDS)
-        # The first letter stays where it was typed (a field too narrow scrolls it away to the left)
-        # and the last one is drawn inside the field.
-        self.assertEqual(first[0], start[0])
+        alone, first, last, field = accessibility.type_into_field(
+            self.display, pid, "photosynthesis", lambda: accessibility.wait_text(pid, "No matches"))
+        # The first letter stays where it was typed and the last one is drawn inside the field.
+        self.assertEqual(first[0], alone[0])
         self.assertLessEqual(last[0] + last[2], field.x + field.width)
         close = accessibility.wait_find(pid, "push button", "Close")
         accessibility.click(self.display, close)
