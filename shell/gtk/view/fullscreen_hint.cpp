@@ -28,8 +28,8 @@ FullScreenHint::FullScreenHint(WebKitWebView* view, Placement place) : view_(vie
                      return FALSE;
                    }),
                    this);
-  g_signal_connect_swapped(view_, "hierarchy-changed", G_CALLBACK(+[](FullScreenHint* self) { self->watch_window(); }),
-                           this);
+  g_signal_connect_swapped(view_, "hierarchy-changed",
+                           G_CALLBACK(+[](FullScreenHint* self) { self->watch_window(); }), this);
   watch_window();
 }
 
@@ -86,10 +86,9 @@ void FullScreenHint::show(const char* text) {
     gtk_widget_show(label_);
     // Shown only when there is something to say, whatever shows the window's widgets.
     gtk_widget_set_no_show_all(hint_, TRUE);
-    g_signal_connect(hint_, "destroy", G_CALLBACK(+[](GtkWidget*, FullScreenHint* self) {
-                       self->hint_ = self->label_ = nullptr;
-                     }),
-                     this);
+    g_signal_connect(
+        hint_, "destroy",
+        G_CALLBACK(+[](GtkWidget*, FullScreenHint* self) { self->hint_ = self->label_ = nullptr; }), this);
     GtkWidget* hint = hint_;
     place_(hint);
     if (!gtk_widget_get_parent(hint)) {
@@ -103,12 +102,15 @@ void FullScreenHint::show(const char* text) {
   gtk_label_set_text(GTK_LABEL(label_), text);
   gtk_widget_show(hint_);
   if (timer_) g_source_remove(timer_);
-  timer_ = g_timeout_add_seconds(kShownSeconds, +[](gpointer data) -> gboolean {
-    auto* self = static_cast<FullScreenHint*>(data);
-    self->timer_ = 0;
-    self->hide();
-    return G_SOURCE_REMOVE;
-  }, this);
+  timer_ = g_timeout_add_seconds(
+      kShownSeconds,
+      +[](gpointer data) -> gboolean {
+        auto* self = static_cast<FullScreenHint*>(data);
+        self->timer_ = 0;
+        self->hide();
+        return G_SOURCE_REMOVE;
+      },
+      this);
 }
 
 void FullScreenHint::hide() {

@@ -30,7 +30,7 @@ class FullScreenHint {
 
   WebKitWebView* view_;
   Placement place_;
-  GtkWidget* hint_ = nullptr;   // owned by the overlay it is put in
+  GtkWidget* hint_ = nullptr;  // owned by the overlay it is put in
   GtkWidget* label_ = nullptr;
   GtkWidget* window_ = nullptr;  // the view's window, watched for full screen; weak
   bool page_fullscreen_ = false;

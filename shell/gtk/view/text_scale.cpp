@@ -17,7 +17,8 @@ GObjectPtr<WebKitSettings> copy_of(WebKitSettings* settings) {
       g_object_class_list_properties(G_OBJECT_GET_CLASS(settings), &count));
   for (guint i = 0; i < count; ++i) {
     const GParamSpec* spec = specs.get()[i];
-    if (!(spec->flags & G_PARAM_READABLE) || !(spec->flags & G_PARAM_WRITABLE) || (spec->flags & G_PARAM_CONSTRUCT_ONLY))
+    if (!(spec->flags & G_PARAM_READABLE) || !(spec->flags & G_PARAM_WRITABLE) ||
+        (spec->flags & G_PARAM_CONSTRUCT_ONLY))
       continue;
     GValue value = G_VALUE_INIT;
     g_value_init(&value, spec->value_type);
