@@ -48,7 +48,10 @@ class Popups(ProgramTest):
         loaded = self.site.report("popup-loaded")
         # Not 336 CSS px, the whole page zoomed by the text scale.
         self.assertEqual((loaded["width"], loaded["height"]), (420, 500))
+        # Settings of its own, the opener's in all else.
         self.assertIn(USER_AGENT_MARK, loaded["agent"])
+        self.assertEqual(self.program.close(), 0)
+        self.assertEqual(self.program.own_messages(), [])
 
     def test_closing_the_main_window_ends_the_program_with_a_popup_open(self):
         page = self.start()

@@ -9,7 +9,8 @@
 namespace pelto {
 namespace {
 
-// A copy of `settings` for one view: every value that can be set after construction.
+// A copy of `settings` for one view: every value that can be set after construction. Deprecated
+// ones are left alone: they do nothing but warn when read.
 GObjectPtr<WebKitSettings> copy_of(WebKitSettings* settings) {
   auto copy = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
   guint count = 0;
@@ -18,7 +19,7 @@ GObjectPtr<WebKitSettings> copy_of(WebKitSettings* settings) {
   for (guint i = 0; i < count; ++i) {
     const GParamSpec* spec = specs.get()[i];
     if (!(spec->flags & G_PARAM_READABLE) || !(spec->flags & G_PARAM_WRITABLE) ||
-        (spec->flags & G_PARAM_CONSTRUCT_ONLY))
+        (spec->flags & (G_PARAM_CONSTRUCT_ONLY | G_PARAM_DEPRECATED)))
       continue;
     GValue value = G_VALUE_INIT;
     g_value_init(&value, spec->value_type);
