@@ -121,3 +121,23 @@ def click(display, node):
     extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     display.x("xdotool", "mousemove", "--sync", str(extents.x + extents.width // 2),
               str(extents.y + extents.height // 2), "click", "1")
+
+
+def type_into_field(display, pid, word, settled=lambda: None):
+    """Types `word` into the text field that has the keyboard, letter by letter as a person would;
+    once `settled()` has returned, returns where its first letter stood when typed alone and where
+    its first and last letters stand now, with the field's own extents: (alone, first, last, field).
+    A field too narrow for the word scrolls its first letter away to the left."""
+    def field_holding(text):
+        return wait_for(lambda: next((node for node in find_all(pid, "text") if _text(node) == text), None),
+                        what=f"'{text}' typed")
+
+    display.x("xdotool", "type", word[0])
+    alone = field_holding(word[0]).queryText().getCharacterExtents(0, pyatspi.DESKTOP_COORDS)
+    display.x("xdotool", "type", "--delay", "40", word[1:])
+    field = field_holding(word)
+    settled()
+    text = field.queryText()
+    return (alone, text.getCharacterExtents(0, pyatspi.DESKTOP_COORDS),
+            text.getCharacterExtents(len(word) - 1, pyatspi.DESKTOP_COORDS),
+            field.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))

@@ -170,6 +170,21 @@ class FindInPage(BrowserKeysTest):
         wait_for(lambda: any(r["key"] == "x" for r in self.site.reports_of("page-key")),
                  what="keys to reach the page after Escape")
 
+    def test_in_the_phone_sized_window_the_field_shows_a_whole_word_and_close_is_named(self):
+        program = self.launch("/find.html", accessible=True)
+        program.wait_window()
+        self.site.report("find-ready")
+        self.open_find("ctrl+f")
+        pid = program.process.pid
+        alone, first, last, field = accessibility.type_into_field(
+            self.display, pid, "photosynthesis", lambda: accessibility.wait_text(pid, "No matches"))
+        # The first letter stays where it was typed and the last one is drawn inside the field.
+        self.assertEqual(first[0], alone[0])
+        self.assertLessEqual(last[0] + last[2], field.x + field.width)
+        close = accessibility.wait_find(pid, "push button", "Close")
+        accessibility.click(self.display, close)
+        wait_for(lambda: accessibility.find(pid, "push button", "Next match") is None, what="the bar to close")
+
     def test_the_bar_counts_the_matches_and_fits_the_narrowest_window(self):
         program = self.launch("/find.html", accessible=True)
         window = program.wait_window()

@@ -1,8 +1,10 @@
 """Full screen that can always be left: F11 toggles the window's own, which is remembered; a page's
 full screen (a video's) is the page's, left by Escape, and never remembered as the window's."""
 
+import time
 import unittest
 
+import accessibility
 from harness import WindowGeometry, state_atoms, wait_for
 from test_geometry import GeometryTest, saved
 
@@ -66,6 +68,38 @@ class FullScreen(GeometryTest):
         self.site.report("fullscreen-ready")
         self.assertFalse(self.is_fullscreen(window))
         self.assertEqual(WindowGeometry(self.display, window).frame_rect, before.frame_rect)
+
+    def hint(self, pid):
+        """The words shown about leaving full screen, or None."""
+        return next((text for text in accessibility.shown_text(pid) if "leave full screen" in text), None)
+
+    def test_the_way_out_is_shown_for_a_few_seconds_escape_for_the_page_f11_for_the_window(self):
+        program = self.launch("/fullscreen.html", accessible=True)
+        window = program.wait_window()
+        pid = program.process.pid
+        self.site.report("fullscreen-ready")
+        self.assertIsNone(self.hint(pid))
+
+        self.display.click(window, {"x": 100, "y": 100})
+        self.assertEqual(self.site.report("fullscreen")["element"], "player")
+        self.assertEqual(wait_for(lambda: self.hint(pid), what="the hint"), "Press Esc to leave full screen")
+        shown = time.monotonic()
+        # It goes by itself while the page keeps the screen.
+        wait_for(lambda: self.hint(pid) is None, timeout=15, what="the hint to go")
+        self.assertGreater(time.monotonic() - shown, 2)
+        self.assertTrue(self.is_fullscreen(window))
+        self.display.x("xdotool", "key", "Escape")
+        self.assertIsNone(self.site.report("fullscreen")["element"])
+        self.wait_fullscreen(window, False)
+
+        # The window's own full screen is left by the key that made it.
+        self.display.x("xdotool", "key", "F11")
+        self.wait_fullscreen(window, True)
+        self.assertEqual(wait_for(lambda: self.hint(pid), what="the hint"), "Press F11 to leave full screen")
+        wait_for(lambda: self.hint(pid) is None, timeout=15, what="the hint to go")
+        self.display.x("xdotool", "key", "F11")
+        self.wait_fullscreen(window, False)
+        self.assertIsNone(self.hint(pid))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 """The program's own words in the user's language: on a German desktop the problem page, the find
-bar, the permission bar and the download shelf read German; in a language without a catalogue they
-read English. Started from its build folder, the program reads the catalogues that build compiled;
+bar, the permission bar and the download shelf read German; in German, French and Spanish the find
+field still shows a whole word in the narrowest window; in a language without a catalogue they read
+English. Started from its build folder, the program reads the catalogues that build compiled;
 anywhere else, the installed ones."""
 
 import atexit
@@ -14,7 +15,7 @@ from pathlib import Path
 
 import accessibility
 
-from harness import PROGRAM, ProgramTest
+from harness import PROGRAM, ProgramTest, WindowGeometry
 
 # The program as the README builds it (`./build/app/quenlo`), made for the fixture site; empty when
 # this build made it for another site.
@@ -28,7 +29,7 @@ def locales():
     installed on the machine."""
     folder = Path(tempfile.mkdtemp(prefix="quenlo-locales-"))
     atexit.register(shutil.rmtree, folder, ignore_errors=True)
-    for name in ("de_DE", "sv_SE"):
+    for name in ("de_DE", "fr_FR", "es_ES", "sv_SE"):
         # localedef exits 1 for warnings about the locale sources; the compiled locale is still whole.
         result = subprocess.run(["localedef", "-i", name, "-f", "UTF-8", str(folder / f"{name}.UTF-8")],
                                 capture_output=True, text=True)
@@ -59,6 +60,12 @@ class German(LanguageTest):
         shown = accessibility.wait_text(pid, "Quenlo ist nicht erreichbar")
         self.assertTrue(any("hat die Verbindung abgelehnt" in text for text in shown), shown)
         accessibility.wait_find(pid, "push button", "Erneut versuchen")
+        # The small print says it in German too, and keeps the engine's own words after it.
+        detail = next((text for text in shown if text.startswith("127.0.0.1 hat die Verbindung abgelehnt.")), None)
+        self.assertIsNotNone(detail, shown)
+        self.assertIn(" Technische Angaben: ", detail)
+        self.assertIn("Connection refused", detail)
+        self.assertIn(f"({self.site.origin}/", detail)
 
     def test_the_find_bar_counts_in_german(self):
         pid = self.start("/find.html")
@@ -112,6 +119,30 @@ class BuildFolder(LanguageTest):
         pid = self.start("/blank.html", binary=str(copy), language_list="de")
         accessibility.wait_text(pid, "Quenlo can't be reached")
         accessibility.wait_find(pid, "push button", "Try again")
+
+
+class NarrowWindow(LanguageTest):
+    def test_in_the_narrowest_window_the_find_field_shows_a_whole_word_in_every_language(self):
+        for language, no_matches in (("de_DE.UTF-8", "Keine Treffer"), ("fr_FR.UTF-8", "Aucun résultat"),
+                                     ("es_ES.UTF-8", "Sin coincidencias")):
+            with self.subTest(language=language):
+                self.language = language
+                pid = self.start("/find.html")
+                self.site.report("find-ready")
+                self.display.x("xdotool", "windowsize", "--sync", self.window, "400", "300")
+                WindowGeometry.wait(self.display, self.window, lambda g: (g.width, g.height) == (400, 300),
+                                    what="the narrowest window")
+                self.press("ctrl+f")
+                self.site.report("page-blurred")
+                try:
+                    # Measured once the count has its words: they take room in the row too.
+                    alone, first, last, field = accessibility.type_into_field(
+                        self.display, pid, "photosynthesis", lambda: accessibility.wait_text(pid, no_matches))
+                    self.assertEqual(first[0], alone[0])
+                    self.assertLessEqual(last[0] + last[2], field.x + field.width)
+                finally:
+                    # Ended before the next language starts: a second start would only raise this window.
+                    self.program.cleanup()
 
 
 class UnknownLanguage(LanguageTest):

@@ -41,6 +41,18 @@ class Popups(ProgramTest):
         wait_for(lambda: not self.popups(), what="the popup to close itself")
         self.assertIsNone(self.program.process.poll())
 
+    def test_with_the_desktops_text_at_125_percent_a_popup_keeps_the_width_its_page_asked_for(self):
+        self.display.x("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER", "Xft.dpi:\t120\n")
+        page = self.start()
+        self.display.click(self.window, page["buttons"]["signin"])
+        loaded = self.site.report("popup-loaded")
+        # Not 336 CSS px, the whole page zoomed by the text scale.
+        self.assertEqual((loaded["width"], loaded["height"]), (420, 500))
+        # Settings of its own, the opener's in all else.
+        self.assertIn(USER_AGENT_MARK, loaded["agent"])
+        self.assertEqual(self.program.close(), 0)
+        self.assertEqual(self.program.own_messages(), [])
+
     def test_closing_the_main_window_ends_the_program_with_a_popup_open(self):
         page = self.start()
         main = WindowGeometry(self.display, self.window)

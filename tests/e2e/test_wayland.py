@@ -1,12 +1,16 @@
 """The program on a Wayland desktop, a headless GNOME Shell: a native Wayland window that the shell
-matches to its desktop entry, drawn at the monitor's scale; its size, maximized and full screen
+matches to its desktop entry, drawn at the monitor's scale, with the desktop's text scale growing
+the site's words and not narrowing its layout; its size, maximized and full screen
 restored while positions are left to the shell; no gap when maximized; a second start raises it;
 and what is typed into it reaches the page while no X client can read it."""
 
 import json
+import shutil
 import subprocess
+import tempfile
 import time
 import unittest
+from pathlib import Path
 
 from gnome_shell import GnomeShell
 from harness import IDENTIFIER, PROGRAM, SITE_PORT, Program, Site, wait_for
@@ -105,6 +109,31 @@ class Scales(WaylandTest):
                 program = self.launch(start_page="/zoom.html")
                 self.assertEqual(self.site.report("zoom-ready")["ratio"], 2)
                 program.cleanup()
+
+
+class LargeText(WaylandTest):
+    def test_a_desktop_text_scale_grows_the_words_and_keeps_a_phone_width(self):
+        def page_at(factor):
+            # GNOME's text scaling factor, as the accessibility settings set it, in a settings file of
+            # the program's own.
+            home = Path(tempfile.mkdtemp(prefix="quenlo-home-"))
+            self.addCleanup(shutil.rmtree, home, ignore_errors=True)
+            settings = home / "config" / "glib-2.0" / "settings"
+            settings.mkdir(parents=True)
+            (settings / "keyfile").write_text(f"[org/gnome/desktop/interface]\ntext-scaling-factor={factor}\n")
+            program = self.launch(home=home, start_page="/text-scale.html",
+                                  extra_env={"GSETTINGS_BACKEND": "keyfile"})
+            page = self.site.report("text-scale", timeout=30)
+            wait_for(lambda: "window_size" in self.saved(program), what="the first size recorded")
+            self.assertEqual(self.saved(program)["window_size"], {"height": 628, "width": 412})
+            self.assertEqual(self.close(program), 0)
+            return page
+
+        normal, large = page_at(1.0), page_at(1.25)
+        self.assertEqual((normal["width"], normal["plain"], normal["sized"]), (412, 16, 20))
+        self.assertGreaterEqual(large["width"], 400)
+        self.assertEqual((large["plain"], large["sized"]), (20, 25))
+        self.assertGreater(large["sized_height"], normal["sized_height"] * 1.2)
 
 
 class Geometry(WaylandTest):

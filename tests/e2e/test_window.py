@@ -5,6 +5,9 @@ import re
 import time
 import unittest
 
+import pyatspi
+
+import accessibility
 from harness import BAD_DESCRIPTION_PROGRAM, IDENTIFIER, ProgramTest, WindowGeometry, wait_for
 
 USER_AGENT = ("Mozilla/5.0 (Linux; Android 14; Pixel 6) AppleWebKit/537.36 (KHTML, like Gecko) "
@@ -65,6 +68,55 @@ class NoBrowserChrome(ProgramTest):
         managed = [int(line.split()[0], 16) for line in self.display.x("wmctrl", "-lp").splitlines()
                    if line.split()[2] == str(program.process.pid)]
         self.assertEqual(managed, [int(window)], "a second window (developer tools?) appeared")
+
+
+class LargeText(ProgramTest):
+    def test_a_desktop_text_scale_grows_the_words_and_keeps_a_phone_width(self):
+        def page_at(dpi):
+            # What GTK reads as the desktop's text scale on X11 (Xft.dpi, 96 being 100 %), set before start.
+            self.display.x("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+                           f"Xft.dpi:\t{dpi}\n")
+            program = self.launch("/text-scale.html")
+            window = program.wait_window()
+            page = self.site.report("text-scale")
+            geometry = WindowGeometry(self.display, window)
+            self.assertEqual((geometry.width, geometry.height), (412, 628))
+            self.assertEqual(program.close(), 0)
+            return page
+
+        normal, large = page_at(96), page_at(120)
+        self.assertEqual((normal["width"], normal["plain"], normal["sized"]), (412, 16, 20))
+        # The page is laid out in the window's width, not zoomed to 329 CSS px; only its words grow.
+        self.assertGreaterEqual(large["width"], 400)
+        self.assertEqual(large["ratio"], normal["ratio"])
+        self.assertEqual((large["plain"], large["sized"]), (20, 25))
+        self.assertGreater(large["sized_height"], normal["sized_height"] * 1.2)
+
+
+class EmojiChooser(ProgramTest):
+    def test_the_emoji_chooser_of_a_text_field_fits_the_phone_sized_window(self):
+        program = self.launch("/recovery-form.html", accessible=True)
+        window = program.wait_window()
+        self.site.report("form-loaded")
+        pid = program.process.pid
+        accessibility.click(self.display, accessibility.wait_find(pid, "entry", "Draft"))
+        self.display.x("xdotool", "key", "ctrl+period")
+        search = accessibility.wait_find(pid, "text", "Search")
+        below = search.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+
+        def section_buttons():
+            # The row of its ten sections (the buttons have no names of their own), below its search field.
+            boxes = [b.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                     for b in accessibility.find_all(pid, "push button") if not b.name]
+            return [box for box in boxes if box.y > below.y + below.height]
+
+        sections = wait_for(lambda: len(section_buttons()) == 10 and section_buttons(), what="the sections")
+        client = WindowGeometry(self.display, window)
+        for box in sections + [below]:
+            self.assertGreaterEqual(box.x, client.client_x)
+            self.assertLessEqual(box.x + box.width, client.client_x + client.width)
+        self.display.x("xdotool", "key", "Escape")
+        wait_for(lambda: accessibility.find(pid, "text", "Search") is None, what="the chooser to close")
 
 
 class WhatTheSiteSees(ProgramTest):

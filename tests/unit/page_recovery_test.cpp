@@ -30,6 +30,8 @@ TEST(PageRecovery, OnlyFailuresOnTheWayToTheSiteGetTheProblemPage) {
        "The site refused the connection. Quenlo will try again by itself."},
       {LoadFailure::network_unreachable, true, "Quenlo can't be reached",
        "Your network does not reach the site. Quenlo will try again by itself."},
+      {LoadFailure::secure_connection, true, "Quenlo can't be reached",
+       "A secure connection to the site could not be made. Quenlo will try again by itself."},
       {LoadFailure::other, true, "Quenlo can't be reached",
        "Something went wrong on the way to the site. Quenlo will try again by itself."},
       {LoadFailure::connection_lost, true, "The connection was interrupted",
@@ -57,6 +59,39 @@ TEST(PageRecovery, OnlyFailuresOnTheWayToTheSiteGetTheProblemPage) {
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(text->title, c.title);
     EXPECT_EQ(text->message, c.message);
+  }
+}
+
+TEST(PageRecovery, TheSmallPrintSaysTheCommonFailuresInTheProgramsWordsAndKeepsTheEnginesText) {
+  constexpr const char* address = "http://127.0.0.1:8080/a";
+  const struct {
+    LoadFailure failure;
+    const char* host;
+    const char* detail;
+  } cases[] = {
+      {LoadFailure::connection_refused, "127.0.0.1",
+       "127.0.0.1 refused the connection. Technical details: Engine text (http://127.0.0.1:8080/a)"},
+      {LoadFailure::host_not_found, "m.example",
+       "No server named m.example was found. Technical details: Engine text (http://127.0.0.1:8080/a)"},
+      {LoadFailure::timed_out, "::1", "::1 did not answer in time. Technical details: Engine text (http://127.0.0.1:8080/a)"},
+      {LoadFailure::connection_lost, "h", "The connection to h was closed. Technical details: Engine text (http://127.0.0.1:8080/a)"},
+      {LoadFailure::network_unreachable, "h",
+       "h cannot be reached from this network. Technical details: Engine text (http://127.0.0.1:8080/a)"},
+      {LoadFailure::certificate, "h",
+       "The certificate of h was not accepted. Technical details: Engine text (http://127.0.0.1:8080/a)"},
+      {LoadFailure::secure_connection, "h",
+       "No secure connection to h could be made. Technical details: Engine text (http://127.0.0.1:8080/a)"},
+      // Without a host the address names the page; a host is not read for marks.
+      {LoadFailure::connection_refused, "",
+       "http://127.0.0.1:8080/a refused the connection. Technical details: Engine text (http://127.0.0.1:8080/a)"},
+      {LoadFailure::timed_out, "{reason}",
+       "{reason} did not answer in time. Technical details: Engine text (http://127.0.0.1:8080/a)"},
+      // A failure without words of its own keeps the engine's.
+      {LoadFailure::other, "h", "Engine text (http://127.0.0.1:8080/a)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.failure)) + " " + c.host);
+    EXPECT_EQ(pelto::load_failure_detail(c.failure, c.host, "Engine text", address), c.detail);
   }
 }
 

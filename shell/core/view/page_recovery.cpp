@@ -67,11 +67,40 @@ std::optional<ProblemText> load_problem_text(LoadFailure failure, bool network_a
     case LoadFailure::network_unreachable:
       return named(_("{program} can't be reached"),
                    _("Your network does not reach the site. {program} will try again by itself."), program_name);
+    case LoadFailure::secure_connection:
+      return named(_("{program} can't be reached"),
+                   _("A secure connection to the site could not be made. {program} will try again by itself."),
+                   program_name);
     default:
       return named(_("{program} can't be reached"),
                    _("Something went wrong on the way to the site. {program} will try again by itself."),
                    program_name);
   }
+}
+
+std::string load_failure_detail(LoadFailure failure, std::string_view host, std::string_view engine_text,
+                                std::string_view address) {
+  const char* reason = nullptr;
+  switch (failure) {
+    // Translators: {host} is the name or address of the computer the page is on, in this text and
+    // the next ones; they stand in small print under the problem page's message.
+    case LoadFailure::host_not_found: reason = _("No server named {host} was found."); break;
+    case LoadFailure::connection_refused: reason = _("{host} refused the connection."); break;
+    case LoadFailure::connection_lost: reason = _("The connection to {host} was closed."); break;
+    case LoadFailure::timed_out: reason = _("{host} did not answer in time."); break;
+    case LoadFailure::network_unreachable: reason = _("{host} cannot be reached from this network."); break;
+    case LoadFailure::certificate: reason = _("The certificate of {host} was not accepted."); break;
+    case LoadFailure::secure_connection: reason = _("No secure connection to {host} could be made."); break;
+    default: break;
+  }
+  const std::string technical = std::string(engine_text) + " (" + std::string(address) + ")";
+  if (!reason) return technical;
+  // A page without a host name of its own is named by its address.
+  const std::string who(host.empty() ? address : host);
+  // Translators: {reason} is one of the sentences above; {details} is the web engine's own
+  // description of the failure, in English, with the page's address.
+  return filled_text(_("{reason} Technical details: {details}"),
+                     {{"reason", filled_text(reason, {{"host", who}})}, {"details", technical}});
 }
 
 ProblemText crash_problem_text() {

@@ -22,6 +22,7 @@ enum class LoadFailure {
   timed_out,
   network_unreachable,
   certificate,          // the site's certificate could not be verified
+  secure_connection,    // no secure connection could be set up (a failed TLS handshake)
   other,                // any other failure on the way to the site
 };
 
@@ -37,6 +38,12 @@ struct ProblemText {
 // being offline. `program_name` is how the words name the program.
 std::optional<ProblemText> load_problem_text(LoadFailure failure, bool network_available,
                                              std::string_view program_name);
+
+// The small print under a failed load: the program's own words for a common failure of the
+// connection to `host`, then the engine's own text (`engine_text`, English) and the address, for
+// whoever needs the technical reason. A failure without words of its own shows the engine's text.
+std::string load_failure_detail(LoadFailure failure, std::string_view host, std::string_view engine_text,
+                                std::string_view address);
 
 // The page to show when the page process keeps ending.
 ProblemText crash_problem_text();

@@ -27,19 +27,31 @@ GtkWidget* icon_button(const char* icon, const char* name) {
 FindBar::FindBar(WebKitWebView* view, const Placement& place)
     : view_(view), controller_(webkit_web_view_get_find_controller(view)) {
   bar_ = gtk_search_bar_new();
-  gtk_search_bar_set_show_close_button(GTK_SEARCH_BAR(bar_), TRUE);
+  // The bar centres its row between its own close button and as much room on the other side:
+  // with the close button in the row instead, the field gets that room too.
+  gtk_search_bar_set_show_close_button(GTK_SEARCH_BAR(bar_), FALSE);
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   entry_ = gtk_search_entry_new();
+  // The bar gives its row no more than the row's natural width: a field that would like far more
+  // than a narrow window has takes all the room the row leaves it there, 12 characters at least.
   gtk_entry_set_width_chars(GTK_ENTRY(entry_), 12);
+  gtk_entry_set_max_width_chars(GTK_ENTRY(entry_), 60);
   gtk_widget_set_hexpand(entry_, TRUE);
   position_label_ = gtk_label_new("");
   gtk_label_set_width_chars(GTK_LABEL(position_label_), 8);
+  // "No matches" in a longer language takes two lines rather than the field's room.
+  gtk_label_set_max_width_chars(GTK_LABEL(position_label_), 10);
+  gtk_label_set_line_wrap(GTK_LABEL(position_label_), TRUE);
+  gtk_label_set_justify(GTK_LABEL(position_label_), GTK_JUSTIFY_CENTER);
   GtkWidget* previous_button = icon_button("go-up-symbolic", _("Previous match"));
   GtkWidget* next_button = icon_button("go-down-symbolic", _("Next match"));
   gtk_box_pack_start(GTK_BOX(row), entry_, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(row), position_label_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(row), previous_button, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(row), next_button, FALSE, FALSE, 0);
+  GtkWidget* close_button = icon_button("window-close-symbolic", _("Close"));
+  gtk_button_set_relief(GTK_BUTTON(close_button), GTK_RELIEF_NONE);
+  gtk_box_pack_start(GTK_BOX(row), close_button, FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(bar_), row);
   gtk_search_bar_connect_entry(GTK_SEARCH_BAR(bar_), GTK_ENTRY(entry_));
   bar_ref_ = GObjectPtr<GtkWidget>::ref(bar_);
@@ -56,6 +68,7 @@ FindBar::FindBar(WebKitWebView* view, const Placement& place)
   g_signal_connect_swapped(next_button, "clicked", G_CALLBACK(+[](FindBar* self) { self->next(); }), this);
   g_signal_connect_swapped(previous_button, "clicked", G_CALLBACK(+[](FindBar* self) { self->previous(); }),
                            this);
+  g_signal_connect_swapped(close_button, "clicked", G_CALLBACK(+[](FindBar* self) { self->close(); }), this);
   g_signal_connect(entry_, "key-press-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, FindBar* self) -> gboolean {
                      const bool shift = event->state & GDK_SHIFT_MASK;

@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <chrono>
+#include <memory>
 #include <string_view>
 
 #include "core/filled_text.hpp"
@@ -23,7 +24,15 @@ LoadFailure classify(const GError* error) {
       error->domain == WEBKIT_DOWNLOAD_ERROR)
     return LoadFailure::handled_elsewhere;
   if (error->domain == G_RESOLVER_ERROR) return LoadFailure::host_not_found;
-  if (error->domain == G_TLS_ERROR) return LoadFailure::certificate;
+  if (error->domain == G_TLS_ERROR) {
+    switch (error->code) {
+      case G_TLS_ERROR_BAD_CERTIFICATE:
+      case G_TLS_ERROR_CERTIFICATE_REQUIRED:
+        return LoadFailure::certificate;
+      default:
+        return LoadFailure::secure_connection;
+    }
+  }
   if (error->domain == G_IO_ERROR) {
     switch (error->code) {
       case G_IO_ERROR_CANCELLED:
@@ -118,7 +127,10 @@ void PageRecovery::load_failed(const std::string& uri, LoadFailure failure, cons
   load_failed_ = true;
   watch_system();
   const bool online = network_available();
-  show_problem_page(uri, {*load_problem_text(failure, online, program_name()), reason + " (" + uri + ")", _("Try again")});
+  std::unique_ptr<GUri, GDeleter<g_uri_unref>> parsed(g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr));
+  const char* host = parsed ? g_uri_get_host(parsed.get()) : nullptr;
+  show_problem_page(uri, {*load_problem_text(failure, online, program_name()),
+                          load_failure_detail(failure, host ? host : "", reason, uri), _("Try again")});
   retries_ = true;
   // Offline, only the network's return can help: no timer runs until then.
   if (online) schedule_retry();

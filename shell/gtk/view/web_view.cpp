@@ -14,9 +14,11 @@
 #include "gtk/view/browser_keys.hpp"
 #include "gtk/view/context_menu.hpp"
 #include "gtk/view/download_shelf.hpp"
+#include "gtk/view/emoji_chooser.hpp"
 #include "gtk/view/external_link_prompt.hpp"
 #include "gtk/view/file_drops.hpp"
 #include "gtk/view/find_bar.hpp"
+#include "gtk/view/fullscreen_hint.hpp"
 #include "gtk/view/leave_prompt.hpp"
 #include "gtk/view/navigation_guard.hpp"
 #include "gtk/view/origin_bar.hpp"
@@ -25,6 +27,7 @@
 #include "gtk/view/popup_windows.hpp"
 #include "gtk/view/sign_in_prompt.hpp"
 #include "gtk/view/site_permissions_dialog.hpp"
+#include "gtk/view/text_scale.hpp"
 #include "gtk/view/unread_count.hpp"
 #include "gtk/view/unresponsive_bar.hpp"
 
@@ -173,6 +176,7 @@ WebView::~WebView() {
   origin_bar_.reset();
   sign_in_prompt_.reset();
   find_bar_.reset();
+  fullscreen_hint_.reset();
   shelf_.reset();
   unresponsive_bar_.reset();
   remove_bars();
@@ -259,7 +263,9 @@ void WebView::build_frame() {
   top_bars_ = bar_box();
   bottom_bars_ = bar_box();
   gtk_box_pack_start(GTK_BOX(frame_), top_bars_, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(frame_), GTK_WIDGET(view_.get()), TRUE, TRUE, 0);
+  over_view_ = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(over_view_), GTK_WIDGET(view_.get()));
+  gtk_box_pack_start(GTK_BOX(frame_), over_view_, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(frame_), bottom_bars_, FALSE, FALSE, 0);
   gtk_widget_show_all(frame_);
   // Keys typed in the bars around the page; the page's own keys never come this way.
@@ -276,7 +282,7 @@ void WebView::build_frame() {
   g_signal_connect_swapped(frame_, "destroy", G_CALLBACK(+[](WebView* self) {
                              g_signal_handlers_disconnect_by_data(self->frame_, self);
                              self->watch_focus_of(nullptr);
-                             self->frame_ = self->top_bars_ = self->bottom_bars_ = nullptr;
+                             self->frame_ = self->top_bars_ = self->over_view_ = self->bottom_bars_ = nullptr;
                              self->window_destroyed();
                            }),
                            this);
@@ -286,6 +292,8 @@ void WebView::attach_common_behaviours(bool main_view, std::function<void()> no_
   // Before anything else listens to the view's "close": a close it asks for is held until the page lets go.
   leave_prompt_ = std::make_unique<LeavePrompt>(
       view_.get(), main_view, [this](GtkWidget* bar) { place_bar(BarEdge::top, bar, bar_order::leave); });
+  fit_emoji_chooser_to_narrow_windows();
+  scale_text_only(view_.get());
   navigation_guard_ = std::make_unique<NavigationGuard>(view_.get(), services_.local_scheme, [this](const std::string& uri) {
     if (frame_) external_link_prompt().ask(uri);
   });
@@ -294,6 +302,11 @@ void WebView::attach_common_behaviours(bool main_view, std::function<void()> no_
       [this](GtkWidget* bar) { place_bar(BarEdge::top, bar, bar_order::origin); }, std::move(no_site_page));
   sign_in_prompt_ = std::make_unique<SignInPrompt>(
       view_.get(), [this](GtkWidget* bar) { place_bar(BarEdge::top, bar, bar_order::sign_in); });
+  fullscreen_hint_ = std::make_unique<FullScreenHint>(view_.get(), [this](GtkWidget* hint) {
+    if (!over_view_) return;
+    gtk_overlay_add_overlay(GTK_OVERLAY(over_view_), hint);
+    gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(over_view_), hint, TRUE);
+  });
   browser_keys_ =
       std::make_unique<BrowserKeys>(view_.get(), [this](BrowserAction action) { carry_out(action); });
   context_menu_ = std::make_unique<ContextMenu>(view_.get(), services_.link_scope, [this](const std::string& address) {

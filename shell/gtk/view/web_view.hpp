@@ -25,6 +25,7 @@ class DownloadShelf;
 class ExternalLinkPrompt;
 class FileDrops;
 class FindBar;
+class FullScreenHint;
 class LeavePrompt;
 class NavigationGuard;
 class OriginBar;
@@ -133,6 +134,7 @@ class WebView {
   GObjectPtr<WebKitWebView> view_;
   GtkWidget* frame_ = nullptr;        // owned by the window it is put in
   GtkWidget* top_bars_ = nullptr;     // above the view
+  GtkWidget* over_view_ = nullptr;    // what stands over the page without moving it
   GtkWidget* bottom_bars_ = nullptr;  // below the view
   struct PlacedBar {
     BarEdge edge;
@@ -156,6 +158,7 @@ class WebView {
   std::unique_ptr<BrowserKeys> browser_keys_;
   std::unique_ptr<ContextMenu> context_menu_;
   std::unique_ptr<FindBar> find_bar_;     // made on first use
+  std::unique_ptr<FullScreenHint> fullscreen_hint_;
   std::unique_ptr<DownloadShelf> shelf_;  // made on the first download
   bool downloads_attached_ = false;
   // The main view's alone.
