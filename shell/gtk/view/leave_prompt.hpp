@@ -10,16 +10,16 @@ typedef struct _WebKitScriptDialog WebKitScriptDialog;
 
 namespace pelto {
 
-// Asks the user, in a bar above the page, before a page that holds unsaved work (one with a
-// beforeunload handler that asks) is left: on a reload or a link, and before its window closes.
-// The bar is made the first time a page asks.
+// Asks the user, in a bar over the top of the page, before a page that holds unsaved work (one
+// with a beforeunload handler that asks) is left: on a reload or a link, and before its window
+// closes. The bar is made the first time a page asks.
 class LeavePrompt {
  public:
   using Placement = std::function<void(GtkWidget* bar)>;
   // Whether the page let go: false when the user chose to stay.
   using Outcome = std::function<void(bool leave)>;
 
-  // `place` puts the bar above the page, once. `closes_program`: closing the view's window ends the
+  // `place` puts the bar over the page, once. `closes_program`: closing the view's window ends the
   // program (the main window), which the question says.
   LeavePrompt(WebKitWebView* view, bool closes_program, Placement place);
   ~LeavePrompt();

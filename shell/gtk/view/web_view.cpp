@@ -290,8 +290,13 @@ void WebView::build_frame() {
 
 void WebView::attach_common_behaviours(bool main_view, std::function<void()> no_site_page) {
   // Before anything else listens to the view's "close": a close it asks for is held until the page lets go.
-  leave_prompt_ = std::make_unique<LeavePrompt>(
-      view_.get(), main_view, [this](GtkWidget* bar) { place_bar(BarEdge::top, bar, bar_order::leave); });
+  // Over the page, not above it: the page waits on the answer and cannot draw itself again at
+  // another size meanwhile.
+  leave_prompt_ = std::make_unique<LeavePrompt>(view_.get(), main_view, [this](GtkWidget* bar) {
+    if (!over_view_) return;
+    gtk_widget_set_valign(bar, GTK_ALIGN_START);
+    gtk_overlay_add_overlay(GTK_OVERLAY(over_view_), bar);
+  });
   fit_emoji_chooser_to_narrow_windows();
   scale_text_only(view_.get());
   navigation_guard_ = std::make_unique<NavigationGuard>(view_.get(), services_.local_scheme, [this](const std::string& uri) {

@@ -44,7 +44,6 @@ enum class BarEdge { top, bottom };
 // before anything about the page. A bar placed with the order of one already there comes after it.
 namespace bar_order {
 inline constexpr int origin = 0;
-inline constexpr int leave = 5;  // the page's question before it is left or closed
 inline constexpr int sign_in = 10;
 inline constexpr int link_question = 20;
 inline constexpr int permission = 30;
