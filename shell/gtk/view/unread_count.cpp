@@ -1,7 +1,6 @@
 #include "gtk/view/unread_count.hpp"
 
 #include <gtk/gtk.h>
-#include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 
 #include "core/view/unread_count.hpp"
 #include "gtk/glib_ptr.hpp"
+#include "gtk/view/origin_bar.hpp"
 
 namespace pelto {
 namespace {
@@ -21,15 +21,6 @@ std::string launcher_entry_path(const std::string& desktop_entry) {
   std::string path = "/com/canonical/unity/launcherentry/";
   for (char c : desktop_entry) path += g_ascii_isalnum(c) ? c : '_';
   return path;
-}
-
-// The origin bar's reading of the public-suffix data, in ASCII, so that both judge a page alike.
-std::string base_domain(std::string_view host) {
-  const std::string name(host);
-  const char* domain = soup_tld_get_base_domain(name.c_str(), nullptr);
-  if (!domain) return {};
-  GCharPtr ascii(g_hostname_to_ascii(domain));
-  return ascii ? ascii.get() : "";
 }
 
 }  // namespace
@@ -90,6 +81,7 @@ void UnreadCount::on_title_changed() {
 void UnreadCount::read_title() {
   const char* uri = webkit_web_view_get_uri(view_);
   const char* title = webkit_web_view_get_title(view_);
+  // The origin bar's reading of the public-suffix data: both take a page for the site's alike.
   const auto found = launcher_count(uri ? uri : "", title ? title : "", site_address_, local_scheme_, base_domain);
   if (!found) return;
   const std::uint32_t count = *found;
