@@ -2,11 +2,13 @@
 # Runs a command in a network of its own, which has loopback and nothing else, so that each end-to-end
 # module can serve its fixture site on the port the programs are built for while others run beside it.
 # The X servers, session buses and accessibility bus a module starts listen on abstract sockets, which
-# belong to the network as well, so only the module's own processes reach them. X servers also make a
-# socket file under /tmp/.X11-unix, the one way there from inside the engine's sandbox: a server
-# started with -displayfd takes the first display whose abstract socket is free, which in a network
-# of its own is :0 whatever other modules run, and replaces any file of that name. The module gets a
-# folder of its own there.
+# belong to the network as well, so only the module's own processes reach them. But a server started
+# with -displayfd takes the first display whose abstract socket is free, which in a network of its own
+# is :0 whatever other modules run, and two files carry the display's number: its socket under
+# /tmp/.X11-unix, the one way to it from inside the engine's sandbox, which a new server replaces, and
+# the keyboard map it compiles to /var/lib/xkb/server-<display>.xkm and removes once read, which another
+# server then fails to read ("Failed to activate virtual core keyboard"). The module gets both folders
+# of its own.
 # As root the namespaces are made directly. Otherwise they belong to a user namespace in which the user
 # is root long enough to set them up, and the command runs as the user again in one more.
 #   own-network.sh <command> [<argument>...]
@@ -33,8 +35,10 @@ ip address add 127.0.0.2/8 dev lo
 ip route add default dev lo
 ip route add unreachable 0.0.0.0/1
 ip route add unreachable 128.0.0.0/1
-mkdir -p /tmp/.X11-unix
-mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
+for folder in /tmp/.X11-unix /var/lib/xkb; do
+  mkdir -p "$folder"
+  mount -t tmpfs -o mode=1777 tmpfs "$folder"
+done
 if [ -n "$user" ]; then
   exec unshare --user --map-user="${user%:*}" --map-group="${user#*:}" -- "$@"
 fi
