@@ -24,6 +24,9 @@ rm -rf "$reports" "$stderr_dir"
 mkdir -p "$reports" "$stderr_dir"
 common="print_stacktrace=1:log_path=$reports"
 status=0
+# End-to-end modules side by side, as the test command runs them: one for each core, up to four.
+e2e_jobs=$(nproc)
+[ "$e2e_jobs" -le 4 ] || e2e_jobs=4
 started=$SECONDS
 ASAN_OPTIONS="detect_leaks=1:log_path=$reports/unit" UBSAN_OPTIONS="$common/unit" \
   ctest --test-dir "$build" -L unit -j"$(nproc)" --output-on-failure --timeout 900 || status=1
@@ -31,7 +34,7 @@ echo "sanitizer unit tests: $((SECONDS - started)) s"
 started=$SECONDS
 ASAN_OPTIONS="detect_leaks=0:log_path=$reports/e2e" UBSAN_OPTIONS="$common/e2e" \
   QUENLO_E2E_STDERR_DIR="$stderr_dir" \
-  ctest --test-dir "$build" -L e2e --output-on-failure --timeout 900 || status=1
+  ctest --test-dir "$build" -L e2e -j"$e2e_jobs" --output-on-failure --timeout 900 || status=1
 echo "sanitizer end-to-end tests: $((SECONDS - started)) s"
 { grep -l -E "runtime error:|Sanitizer" "$stderr_dir"/* 2>/dev/null || true; } | xargs -r mv -t "$reports"
 

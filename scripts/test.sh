@@ -27,7 +27,11 @@ stage setup ./scripts/setup-debian.sh --with-tests
 fixture_port=28731
 stage build ./scripts/build-deb.sh --no-package -B build-test -DQUENLO_BUILD_TESTS=ON -DQUENLO_WARNINGS_AS_ERRORS=ON \
   -DQUENLO_E2E_PORT="$fixture_port" "-DQUENLO_START_URL=http://127.0.0.1:$fixture_port/#/"
-stage tests ctest --test-dir build-test --output-on-failure --timeout 900 "$@"
+# End-to-end modules run side by side, each with its own display, buses and network: one for each core, up
+# to four. The unit tests, a second's work together, share those turns.
+jobs=$(nproc)
+[ "$jobs" -le 4 ] || jobs=4
+stage tests ctest --test-dir build-test --output-on-failure --timeout 900 -j"$jobs" "$@"
 [ "$#" -eq 0 ] || exit 0
 stage sanitizer-pass ./scripts/test-sanitized.sh
 stage fuzz-smoke-run ./tests/fuzz/run.sh 20

@@ -84,13 +84,19 @@ class Display:
 
     def __enter__(self):
         read_end, write_end = os.pipe()
+        # -noreset: a server that may reset when its last client leaves turned away the window manager,
+        # its first client, about once in a hundred starts on a busy machine; never with it in 540.
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{self.size}x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{self.size}x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as reader:
-            self.name = ":" + reader.readline().strip()
+            number = reader.readline().strip()
         self.processes.append(xvfb)
+        if not number:
+            self.__exit__(None, None, None)
+            raise AssertionError(f"the X server did not start (status {xvfb.poll()})")
+        self.name = ":" + number
         self.env = dict(os.environ, DISPLAY=self.name)
         self.env.pop("WAYLAND_DISPLAY", None)
         try:
