@@ -148,12 +148,7 @@ class FrameBars(ProgramTest):
         self.assert_keyboard_in_page("find bar")
 
         self.click_page("private")
-        try:
-            self.button("_Sign In")
-        except AssertionError:
-            print([r["path"] for r in self.site.requests], self.site.reports, a11y.shown_text(self.pid))
-            Path("/tmp/h5/fail.ppm").write_bytes(self.display.capture(self.window))
-            raise
+        self.button("_Sign In")
         self.assertEqual(self.program.visible_windows(), [self.window], "the sign-in has a window of its own")
         self.assert_fits(size, "sign-in")
         self.press(self.button("_Cancel"))
