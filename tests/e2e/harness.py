@@ -75,6 +75,21 @@ def start_accessibility_bus():
     wait_for(lambda: _bus_has("org.a11y.Bus"), timeout=30, what="the accessibility bus")
 
 
+def ppm_pixels(ppm):
+    """The width, height and RGB bytes of a binary PPM image, as Display.capture gives it."""
+    fields, offset = [], 0
+    while len(fields) < 4:  # magic, width, height, maximum value
+        while ppm[offset:offset + 1].isspace():
+            offset += 1
+        end = offset
+        while not ppm[end:end + 1].isspace():
+            end += 1
+        fields.append(ppm[offset:end])
+        offset = end
+    assert fields[0] == b"P6" and fields[3] == b"255", fields
+    return int(fields[1]), int(fields[2]), ppm[offset + 1:]
+
+
 class Display:
     """An Xvfb server with openbox on it."""
 

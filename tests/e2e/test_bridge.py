@@ -8,7 +8,7 @@ own, to the local origin or the command scheme."""
 
 import unittest
 
-from harness import IDENTIFIER, ProgramTest, WindowGeometry, state_atoms, wait_for
+from harness import IDENTIFIER, ProgramTest, WindowGeometry, ppm_pixels, state_atoms, wait_for
 
 ACL = "Command {} not allowed by ACL"
 SECRET = "bridge-secret-content"
@@ -23,19 +23,7 @@ class Image:
     """The program window's client area as the X server shows it."""
 
     def __init__(self, display, window):
-        ppm = display.capture(window)
-        fields, offset = [], 0
-        while len(fields) < 4:  # magic, width, height, maximum value
-            while ppm[offset:offset + 1].isspace():
-                offset += 1
-            end = offset
-            while not ppm[end:end + 1].isspace():
-                end += 1
-            fields.append(ppm[offset:end])
-            offset = end
-        assert fields[0] == b"P6" and fields[3] == b"255", fields
-        self.width, self.height = int(fields[1]), int(fields[2])
-        self.pixels = ppm[offset + 1:]
+        self.width, self.height, self.pixels = ppm_pixels(display.capture(window))
 
     def pixel(self, x, y):
         i = (y * self.width + x) * 3

@@ -8,7 +8,7 @@ import subprocess
 import sys
 import unittest
 
-from harness import ProgramTest, wait_for
+from harness import ProgramTest, ppm_pixels, wait_for
 
 PORTAL = ("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings")
 
@@ -78,18 +78,9 @@ class ColorScheme(ProgramTest):
 
 def share_of(ppm, colour):
     """The share of a binary PPM image's pixels that are `colour`."""
-    fields, offset = [], 0
-    while len(fields) < 4:  # magic, width, height, maximum value
-        while ppm[offset:offset + 1].isspace():
-            offset += 1
-        end = offset
-        while not ppm[end:end + 1].isspace():
-            end += 1
-        fields.append(ppm[offset:end])
-        offset = end
-    pixels = ppm[offset + 1:]
+    width, height, pixels = ppm_pixels(ppm)
     count = sum(1 for i in range(0, len(pixels) - 2, 3) if tuple(pixels[i:i + 3]) == colour)
-    return count / (int(fields[1]) * int(fields[2]))
+    return count / (width * height)
 
 
 class FirstPage(ProgramTest):
