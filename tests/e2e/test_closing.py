@@ -77,8 +77,12 @@ class Closing(ProgramTest):
                     self.display.x("xdotool", "key", answer)
                 wait_for(lambda: not accessibility.find(self.pid, "push button", "Stay"), what="the question to go")
                 self.assert_open([self.window])
-                # The text is still there: typing goes on where it was.
-                held = self.write(page, text="!")
+                # The keyboard is back in the text, which is still there: typing, with no click,
+                # goes on where it was.
+                self.display.x("xdotool", "type", "--delay", "30", "!")
+                held = wait_for(lambda: next((r["value"] for r in reversed(self.site.reports_of("typed"))
+                                              if r["value"].endswith("!" * (held.count("!") + 1))), None),
+                                what="a key typed after the question")
                 self.assertEqual(held, DRAFT + "!" * (held.count("!")))
         self.assertEqual(self.site.reports_of("pagehide"), [])
 
