@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/desktop/downloads.hpp"
+#include "gtk/base/glib_ptr.hpp"
 #include "gtk/desktop/desktop_notifications.hpp"
-#include "gtk/glib_ptr.hpp"
 
 namespace pelto {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/desktop/partial_downloads.hpp"
+#include "gtk/base/glib_ptr.hpp"
 #include "gtk/desktop/download.hpp"
-#include "gtk/glib_ptr.hpp"
 
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;

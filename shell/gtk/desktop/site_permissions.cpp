@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "core/atomic_file.hpp"
-#include "gtk/web_context.hpp"
+#include "gtk/base/web_context.hpp"
 
 namespace pelto {
 namespace {

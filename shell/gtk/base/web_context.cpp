@@ -1,4 +1,4 @@
-#include "gtk/web_context.hpp"
+#include "gtk/base/web_context.hpp"
 
 #include <enchant.h>
 #include <webkit2/webkit2.h>
@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/spelling_languages.hpp"
-#include "gtk/worker.hpp"
+#include "gtk/base/worker.hpp"
 
 namespace pelto {
 namespace {

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "core/desktop/user_folders.hpp"
-#include "gtk/glib_ptr.hpp"
+#include "gtk/base/glib_ptr.hpp"
 
 typedef struct _WebKitWebContext WebKitWebContext;
 
