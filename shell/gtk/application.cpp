@@ -141,6 +141,11 @@ App::App(Context context, std::vector<std::unique_ptr<Service>> services)
       user_folders_(read_user_folders()),
       folders_(app_folders(user_folders_, context_.config.identifier)),
       local_origin_(local_origin(context_.config.local_scheme)),
+      page_events_([this] {
+        std::vector<WebKitWebView*> views;
+        for (const auto& window : windows_) views.push_back(window->web_view());
+        return views;
+      }),
       commands_(std::make_unique<CommandRegistry>([this](std::string_view command, const Caller& caller) {
         return context_.permissions.check(command, caller);
       })) {

@@ -104,7 +104,7 @@ class App {
   std::vector<std::unique_ptr<Window>> windows_;
   // Destroyed windows, kept until the loop is idle: their destroy handler is still running.
   std::vector<std::unique_ptr<Window>> closing_;
-  PageEvents page_events_{windows_};
+  PageEvents page_events_;
   std::unique_ptr<CommandRegistry> commands_;
   std::unique_ptr<WebContext> web_context_;
   GObjectPtr<GMenuModel> menu_;
