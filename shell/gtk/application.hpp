@@ -16,7 +16,6 @@
 #include "gtk/window.hpp"
 
 typedef struct _GMenuModel GMenuModel;
-typedef struct _GtkWidget GtkWidget;
 
 namespace pelto {
 
@@ -91,9 +90,6 @@ class App {
  private:
   friend class Builder;
   void window_destroyed(Window* window);
-  // Until the first key in any view: its dictionary is loaded then, not at start.
-  void check_spelling_once_typed_in(WebKitWebView* view);
-  static gboolean start_spelling_on_key(GtkWidget* view, void* event, gpointer data);
   void exit();
 
   Context context_;
@@ -116,7 +112,6 @@ class App {
   std::unique_ptr<Downloads> downloads_;
   std::unique_ptr<ColorScheme> color_scheme_;
   std::unique_ptr<ViewServices> view_services_;
-  bool spelling_started_ = false;
   bool exiting_ = false;
 };
 
