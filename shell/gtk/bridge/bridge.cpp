@@ -6,7 +6,6 @@
 
 #include "core/bridge/page_json.hpp"
 #include "gtk/base/glib_ptr.hpp"
-#include "gtk/base/web_context.hpp"
 #include "gtk/bridge/scheme_response.hpp"
 
 namespace pelto {

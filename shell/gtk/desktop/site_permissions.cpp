@@ -5,7 +5,6 @@
 #include <cstddef>
 
 #include "core/atomic_file.hpp"
-#include "gtk/base/web_context.hpp"
 
 namespace pelto {
 namespace {
