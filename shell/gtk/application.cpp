@@ -150,7 +150,8 @@ App::App(Context context, std::vector<std::unique_ptr<Service>> services)
         for (const auto& window : windows_)
           if (window->web_view() == view) window->bring_forward();
       });
-  downloads_ = std::make_unique<Downloads>(web_context_->get(), *notifications_, folders_.config / "partial_downloads");
+  downloads_ = std::make_unique<Downloads>(web_context_->get(), *notifications_, downloads_folder(user_folders_),
+                                           folders_.config / "partial_downloads");
   color_scheme_ = std::make_unique<ColorScheme>();
   view_services_ = std::unique_ptr<ViewServices>(new ViewServices{
       .engine = web_context_->get(),
