@@ -10,51 +10,22 @@
 #include "core/fatal.hpp"
 #include "core/scheme_names.hpp"
 #include "core/services/link_opener.hpp"
+#include "gtk/base/web_context.hpp"
 #include "gtk/bridge/bridge.hpp"
 #include "gtk/bridge/local_bundle.hpp"
 #include "gtk/bridge/scheme_handlers.hpp"
 #include "gtk/desktop/color_scheme.hpp"
 #include "gtk/desktop/desktop_notifications.hpp"
 #include "gtk/desktop/downloads.hpp"
+#include "gtk/desktop/pinch_guard.hpp"
 #include "gtk/desktop/single_instance.hpp"
 #include "gtk/desktop/site_permissions.hpp"
 #include "gtk/desktop/user_folders.hpp"
-#include "gtk/view/pinch_guard.hpp"
-#include "gtk/web_context.hpp"
+#include "gtk/desktop/window_icons.hpp"
 #include "gtk/window.hpp"
 
 namespace pelto {
 namespace {
-
-// The window icon at every size the program carries, decoded once at start: each window offers the
-// whole list (_NET_WM_ICON on X11) and the desktop draws the size it needs.
-void set_default_window_icons(const Context& context) {
-  std::vector<GObjectPtr<GdkPixbuf>> icons;
-  const RgbaImage& icon = context.default_window_icon;
-  if (icon.width != 0 && icon.rgba.size() == std::size_t{icon.width} * icon.height * 4) {
-    GBytesPtr bytes(g_bytes_new_static(icon.rgba.data(), icon.rgba.size()));
-    icons.push_back(GObjectPtr<GdkPixbuf>::adopt(
-        gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                  static_cast<int>(icon.height), static_cast<int>(icon.width * 4))));
-  }
-  for (const std::string_view image : context.window_icons_at_other_sizes) {
-    GBytesPtr bytes(g_bytes_new_static(image.data(), image.size()));
-    auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
-    GErrorOut error;
-    auto pixbuf =
-        GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_stream(stream.get(), nullptr, error.out()));
-    if (pixbuf)
-      icons.push_back(std::move(pixbuf));
-    else
-      g_critical("a window icon did not decode: %s", error.message());
-  }
-  if (icons.empty()) return;
-  // GTK copies the list and takes references of its own.
-  GList* built = nullptr;
-  for (auto it = icons.rbegin(); it != icons.rend(); ++it) built = g_list_prepend(built, it->get());
-  GListPtr list(built);
-  gtk_window_set_default_icon_list(list.get());
-}
 
 // The label of the window whose web view is `view`, or "" for a view of no window.
 std::string window_label_of(const App& app, WebKitWebView* view) {
@@ -141,6 +112,11 @@ App::App(Context context, std::vector<std::unique_ptr<Service>> services)
       user_folders_(read_user_folders()),
       folders_(app_folders(user_folders_, context_.config.identifier)),
       local_origin_(local_origin(context_.config.local_scheme)),
+      page_events_([this] {
+        std::vector<WebKitWebView*> views;
+        for (const auto& window : windows_) views.push_back(window->web_view());
+        return views;
+      }),
       commands_(std::make_unique<CommandRegistry>([this](std::string_view command, const Caller& caller) {
         return context_.permissions.check(command, caller);
       })) {
@@ -176,7 +152,8 @@ App::App(Context context, std::vector<std::unique_ptr<Service>> services)
         for (const auto& window : windows_)
           if (window->web_view() == view) window->bring_forward();
       });
-  downloads_ = std::make_unique<Downloads>(web_context_->get(), *notifications_, folders_.config / "partial_downloads");
+  downloads_ = std::make_unique<Downloads>(web_context_->get(), *notifications_, downloads_folder(user_folders_),
+                                           folders_.config / "partial_downloads");
   color_scheme_ = std::make_unique<ColorScheme>();
   view_services_ = std::unique_ptr<ViewServices>(new ViewServices{
       .engine = web_context_->get(),
@@ -203,26 +180,10 @@ std::vector<std::string_view> App::service_scripts() const {
 }
 
 Window& App::adopt_window(std::unique_ptr<Window> window) {
-  check_spelling_once_typed_in(window->web_view());
+  // A dictionary is loaded once the user types in a window, not at start.
+  web_context_->start_spell_checking_once_typed_in(window->web_view());
   windows_.push_back(std::move(window));
   return *windows_.back();
-}
-
-void App::check_spelling_once_typed_in(WebKitWebView* view) {
-  if (spelling_started_) return;
-  g_signal_connect(view, "key-press-event", G_CALLBACK(start_spelling_on_key), this);
-}
-
-gboolean App::start_spelling_on_key(GtkWidget*, void*, gpointer data) {
-  auto* self = static_cast<App*>(data);
-  self->spelling_started_ = true;
-  self->web_context_->start_spell_checking();
-  // The first key of any view was the one that counted: no view listens for it any more.
-  for (const auto* list : {&self->windows_, &self->closing_})
-    for (const auto& window : *list)
-      g_signal_handlers_disconnect_by_func(window->web_view(), reinterpret_cast<gpointer>(start_spelling_on_key),
-                                           self);
-  return FALSE;
 }
 
 Window* App::window(std::string_view label) const {

@@ -9,14 +9,13 @@
 #include "core/context.hpp"
 #include "core/desktop/user_folders.hpp"
 #include "core/url_scope.hpp"
+#include "gtk/base/glib_ptr.hpp"
 #include "gtk/bridge/page_events.hpp"
-#include "gtk/glib_ptr.hpp"
 #include "gtk/service.hpp"
 #include "gtk/view/view_services.hpp"
 #include "gtk/window.hpp"
 
 typedef struct _GMenuModel GMenuModel;
-typedef struct _GtkWidget GtkWidget;
 
 namespace pelto {
 
@@ -91,9 +90,6 @@ class App {
  private:
   friend class Builder;
   void window_destroyed(Window* window);
-  // Until the first key in any view: its dictionary is loaded then, not at start.
-  void check_spelling_once_typed_in(WebKitWebView* view);
-  static gboolean start_spelling_on_key(GtkWidget* view, void* event, gpointer data);
   void exit();
 
   Context context_;
@@ -104,7 +100,7 @@ class App {
   std::vector<std::unique_ptr<Window>> windows_;
   // Destroyed windows, kept until the loop is idle: their destroy handler is still running.
   std::vector<std::unique_ptr<Window>> closing_;
-  PageEvents page_events_{windows_};
+  PageEvents page_events_;
   std::unique_ptr<CommandRegistry> commands_;
   std::unique_ptr<WebContext> web_context_;
   GObjectPtr<GMenuModel> menu_;
@@ -116,7 +112,6 @@ class App {
   std::unique_ptr<Downloads> downloads_;
   std::unique_ptr<ColorScheme> color_scheme_;
   std::unique_ptr<ViewServices> view_services_;
-  bool spelling_started_ = false;
   bool exiting_ = false;
 };
 

@@ -13,7 +13,7 @@
 #include <gdk/gdkwayland.h>
 #endif
 
-#include "gtk/glib_ptr.hpp"
+#include "gtk/base/glib_ptr.hpp"
 #include "gtk/view/web_view.hpp"
 
 namespace pelto {

@@ -13,7 +13,7 @@
 #include "core/window_description.hpp"
 #include "core/window_event.hpp"
 #include "core/window_placement.hpp"
-#include "gtk/picture_wait.hpp"
+#include "gtk/base/picture_wait.hpp"
 #include "gtk/view/view_services.hpp"
 
 typedef struct _GtkWidget GtkWidget;

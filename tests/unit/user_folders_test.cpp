@@ -26,6 +26,23 @@ pelto::PathKindOf disk(std::map<std::string, PathKind> paths) {
   };
 }
 
+TEST(UserFolders, DownloadsGoToTheSessionsDownloadsFolderElseOneInTheHomeFolder) {
+  struct Case {
+    std::string downloads, home, expected;
+  } cases[] = {
+      {"/home/ada/Téléchargements", "/home/ada", "/home/ada/Téléchargements"},
+      {"/data/incoming", "/home/ada", "/data/incoming"},
+      {"", "/home/ada", "/home/ada/Downloads"},
+      {"", "/home/ada/", "/home/ada/Downloads"},
+  };
+  for (const auto& c : cases) {
+    pelto::UserFolders user;
+    user.downloads = c.downloads;
+    user.home = c.home;
+    EXPECT_EQ(pelto::downloads_folder(user), c.expected) << c.downloads << " | " << c.home;
+  }
+}
+
 TEST(UserFolders, AFolderIsInTheWayOnlyOfWhatAPartOfItsPathIsNoFolder) {
   const auto home = disk({{"/", PathKind::folder},
                           {"/home", PathKind::folder},

@@ -20,6 +20,11 @@ AppFolders app_folders(const UserFolders& user, std::string_view identifier) {
   return {user.config / name, user.data / name, user.cache / name};
 }
 
+std::string downloads_folder(const UserFolders& user) {
+  if (!user.downloads.empty()) return user.downloads;
+  return (fs::path(user.home) / "Downloads").string();
+}
+
 PathKind path_kind(const fs::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {

@@ -35,6 +35,10 @@ struct AppFolders {
 
 AppFolders app_folders(const UserFolders& user, std::string_view identifier);
 
+// Where downloads are saved: the user's Downloads folder, or "Downloads" in the home folder for a
+// session that names none.
+std::string downloads_folder(const UserFolders& user);
+
 // What a path names on disk, symbolic links followed.
 enum class PathKind {
   missing,      // nothing there yet: it can be made

@@ -5,9 +5,8 @@
 #include <webkit2/webkit2.h>
 
 #include "core/bridge/page_json.hpp"
+#include "gtk/base/glib_ptr.hpp"
 #include "gtk/bridge/scheme_response.hpp"
-#include "gtk/glib_ptr.hpp"
-#include "gtk/web_context.hpp"
 
 namespace pelto {
 namespace {

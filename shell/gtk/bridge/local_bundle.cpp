@@ -3,8 +3,8 @@
 #include <gio/gio.h>
 #include <webkit2/webkit2.h>
 
+#include "gtk/base/glib_ptr.hpp"
 #include "gtk/bridge/scheme_response.hpp"
-#include "gtk/glib_ptr.hpp"
 
 namespace pelto {
 

@@ -3,19 +3,18 @@
 #include <webkit2/webkit2.h>
 
 #include "core/bridge/page_json.hpp"
-#include "gtk/window.hpp"
 
 namespace pelto {
 
 void PageEvents::emit(std::string_view event, const nlohmann::json& payload) const {
   if (!has_listeners(event)) return;
-  for (const auto& window : windows_) deliver(*window, event, payload);
+  for (WebKitWebView* view : open_views_()) deliver(view, event, payload);
 }
 
-void PageEvents::deliver(Window& window, std::string_view event, const nlohmann::json& payload) {
+void PageEvents::deliver(WebKitWebView* view, std::string_view event, const nlohmann::json& payload) {
   const std::string script = "window.__pelto_bridge && window.__pelto_bridge.deliver(" + page_json(event) +
                              "," + page_json(payload) + ");";
-  webkit_web_view_evaluate_javascript(window.web_view(), script.c_str(), static_cast<gssize>(script.size()),
+  webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 

@@ -1,28 +1,32 @@
 #pragma once
 
+#include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-namespace pelto {
+typedef struct _WebKitWebView WebKitWebView;
 
-class Window;
+namespace pelto {
 
 // Events sent from native code into the pages of the open windows. Pages ask for events through
 // the bridge; only events some page listens for are sent, so a burst of events nobody listens for
 // costs no page work.
 class PageEvents {
  public:
-  explicit PageEvents(const std::vector<std::unique_ptr<Window>>& windows) : windows_(windows) {}
+  // The views of the open windows, as they are when an event is sent.
+  using OpenViews = std::function<std::vector<WebKitWebView*>()>;
+
+  explicit PageEvents(OpenViews open_views) : open_views_(std::move(open_views)) {}
 
   // Sends an event to every page that listens for it.
   void emit(std::string_view event, const nlohmann::json& payload) const;
-  // Sends an event into one window's page only.
-  static void deliver(Window& window, std::string_view event, const nlohmann::json& payload);
+  // Sends an event into one view's page only.
+  static void deliver(WebKitWebView* view, std::string_view event, const nlohmann::json& payload);
 
   void listen(std::string event) { ++listeners_[std::move(event)]; }
   void unlisten(const std::string& event);
@@ -30,7 +34,7 @@ class PageEvents {
   bool has_listeners(std::string_view event) const { return listeners_.contains(event); }
 
  private:
-  const std::vector<std::unique_ptr<Window>>& windows_;
+  OpenViews open_views_;
   std::map<std::string, int, std::less<>> listeners_;
 };
 

@@ -4,7 +4,7 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
-#include "gtk/glib_ptr.hpp"
+#include "gtk/base/glib_ptr.hpp"
 
 namespace pelto {
 

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "gtk/glib_ptr.hpp"
-#include "gtk/worker.hpp"
+#include "gtk/base/glib_ptr.hpp"
+#include "gtk/base/worker.hpp"
 
 namespace pelto {
 namespace {

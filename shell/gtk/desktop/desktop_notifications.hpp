@@ -8,7 +8,7 @@
 
 #include "core/desktop/desktop_notifications.hpp"
 #include "core/desktop/notification_rate_limit.hpp"
-#include "gtk/glib_ptr.hpp"
+#include "gtk/base/glib_ptr.hpp"
 
 typedef struct _GDBusConnection GDBusConnection;
 typedef struct _GCancellable GCancellable;

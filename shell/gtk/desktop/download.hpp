@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/desktop/download.hpp"
-#include "gtk/glib_ptr.hpp"
+#include "gtk/base/glib_ptr.hpp"
 
 typedef struct _WebKitDownload WebKitDownload;
 typedef struct _GtkFileChooserNative GtkFileChooserNative;

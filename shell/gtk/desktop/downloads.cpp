@@ -7,18 +7,11 @@
 #include <string>
 
 #include "core/desktop/downloads.hpp"
+#include "gtk/base/glib_ptr.hpp"
 #include "gtk/desktop/desktop_notifications.hpp"
-#include "gtk/glib_ptr.hpp"
 
 namespace pelto {
 namespace {
-
-std::string downloads_folder() {
-  const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-  if (folder && *folder) return folder;
-  GCharPtr fallback(g_build_filename(g_get_home_dir(), "Downloads", nullptr));
-  return fallback.get();
-}
 
 // A main-frame answer that the view cannot show: saved, or failed on the shelf when it is an error,
 // and the page stays.
@@ -37,9 +30,12 @@ gboolean save_what_cannot_be_shown(WebKitWebView*, WebKitPolicyDecision* decisio
 
 }  // namespace
 
-Downloads::Downloads(WebKitWebContext* engine, DesktopNotifications& notifications,
+Downloads::Downloads(WebKitWebContext* engine, DesktopNotifications& notifications, std::string folder,
                      std::filesystem::path partials_list)
-    : engine_(engine), notifications_(notifications), partials_(std::move(partials_list)) {
+    : engine_(engine),
+      notifications_(notifications),
+      folder_(std::move(folder)),
+      partials_(std::move(partials_list)) {
   partials_.remove_left_behind(std::filesystem::file_time_type::clock::now());
   g_signal_connect(engine_, "download-started",
                    G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, Downloads* self) {
@@ -110,7 +106,7 @@ const Downloads::Attached* Downloads::display_for(Item& item) {
 void Downloads::started(WebKitDownload* download) {
   WebKitWebView* view = webkit_download_get_web_view(download);
   auto& item = items_.emplace_back(
-      Item{.download = std::make_unique<Download>(download, downloads_folder(), partials_), .view = view});
+      Item{.download = std::make_unique<Download>(download, folder_, partials_), .view = view});
   Download* added = item.download.get();
   const auto asked = std::find_if(to_ask_.begin(), to_ask_.end(), [&](const auto& d) { return d.get() == download; });
   if (asked != to_ask_.end()) {

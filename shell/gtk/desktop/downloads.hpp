@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/desktop/partial_downloads.hpp"
+#include "gtk/base/glib_ptr.hpp"
 #include "gtk/desktop/download.hpp"
-#include "gtk/glib_ptr.hpp"
 
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;
@@ -36,8 +36,8 @@ class Downloads {
     std::function<bool()> on_screen;
   };
 
-  // `partials_list` is the program's list of the partial files under way.
-  Downloads(WebKitWebContext* engine, DesktopNotifications& notifications,
+  // Downloads are saved into `folder`; `partials_list` is the program's list of the partial files under way.
+  Downloads(WebKitWebContext* engine, DesktopNotifications& notifications, std::string folder,
             std::filesystem::path partials_list);
   ~Downloads();
   Downloads(const Downloads&) = delete;
@@ -73,6 +73,7 @@ class Downloads {
 
   WebKitWebContext* engine_;
   DesktopNotifications& notifications_;
+  std::string folder_;
   PartialDownloads partials_;
   std::vector<Attached> views_;
   std::vector<Item> items_;

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "gtk/glib_ptr.hpp"
+#include "gtk/base/glib_ptr.hpp"
 
 typedef struct _GApplication GApplication;
 

@@ -5,7 +5,6 @@
 #include <cstddef>
 
 #include "core/atomic_file.hpp"
-#include "gtk/web_context.hpp"
 
 namespace pelto {
 namespace {

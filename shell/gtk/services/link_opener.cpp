@@ -9,9 +9,9 @@
 #include "core/services/link_opener.hpp"
 #include "core/url_scope.hpp"
 #include "gtk/application.hpp"
+#include "gtk/base/worker.hpp"
 #include "gtk/bridge/bridge.hpp"
 #include "gtk/desktop/desktop_launch.hpp"
-#include "gtk/worker.hpp"
 #include "pelto_gtk_embedded.hpp"
 
 namespace pelto {

@@ -11,8 +11,8 @@
 
 #include "core/url_scope.hpp"
 #include "core/view/context_menu.hpp"
+#include "gtk/base/glib_ptr.hpp"
 #include "gtk/desktop/desktop_launch.hpp"
-#include "gtk/glib_ptr.hpp"
 
 namespace pelto {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "gtk/base/glib_ptr.hpp"
 #include "gtk/desktop/desktop_launch.hpp"
 #include "gtk/desktop/download.hpp"
-#include "gtk/glib_ptr.hpp"
 
 namespace pelto {
 namespace {

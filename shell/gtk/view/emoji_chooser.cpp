@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "gtk/glib_ptr.hpp"
+#include "gtk/base/glib_ptr.hpp"
 
 namespace pelto {
 

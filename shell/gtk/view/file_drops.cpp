@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gtk/glib_ptr.hpp"
+#include "gtk/base/glib_ptr.hpp"
 
 namespace pelto {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "core/filled_text.hpp"
-#include "gtk/program_name.hpp"
+#include "gtk/base/program_name.hpp"
 
 namespace pelto {
 namespace {

@@ -8,9 +8,9 @@
 #include "core/filled_text.hpp"
 #include "core/url_scope.hpp"
 #include "core/view/origin_bar.hpp"
+#include "gtk/base/program_name.hpp"
 #include "gtk/desktop/desktop_launch.hpp"
 #include "gtk/view/bar_buttons.hpp"
-#include "gtk/program_name.hpp"
 
 namespace pelto {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "gtk/glib_ptr.hpp"
+#include "gtk/base/glib_ptr.hpp"
 
 typedef struct _GCancellable GCancellable;
 typedef struct _GtkWidget GtkWidget;

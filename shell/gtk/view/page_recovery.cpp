@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/filled_text.hpp"
-#include "gtk/program_name.hpp"
+#include "gtk/base/program_name.hpp"
 
 namespace pelto {
 namespace {

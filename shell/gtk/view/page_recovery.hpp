@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/view/page_recovery.hpp"
-#include "gtk/glib_ptr.hpp"
+#include "gtk/base/glib_ptr.hpp"
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _GNetworkMonitor GNetworkMonitor;

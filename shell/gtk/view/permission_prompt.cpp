@@ -8,8 +8,8 @@
 
 #include "core/filled_text.hpp"
 #include "core/url_origin.hpp"
+#include "gtk/base/program_name.hpp"
 #include "gtk/desktop/site_permissions.hpp"
-#include "gtk/program_name.hpp"
 #include "gtk/view/bar_buttons.hpp"
 
 namespace pelto {

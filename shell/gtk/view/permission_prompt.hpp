@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/desktop/site_permissions.hpp"
-#include "gtk/glib_ptr.hpp"
+#include "gtk/base/glib_ptr.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;

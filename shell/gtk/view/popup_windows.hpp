@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/view/popup_windows.hpp"
-#include "gtk/glib_ptr.hpp"
+#include "gtk/base/glib_ptr.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitDownload WebKitDownload;

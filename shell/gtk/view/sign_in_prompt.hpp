@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/view/sign_in_prompt.hpp"
-#include "gtk/glib_ptr.hpp"
+#include "gtk/base/glib_ptr.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/filled_text.hpp"
+#include "gtk/base/program_name.hpp"
 #include "gtk/desktop/site_permissions.hpp"
-#include "gtk/program_name.hpp"
 
 namespace pelto {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gtk/glib_ptr.hpp"
+#include "gtk/base/glib_ptr.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GSimpleAction GSimpleAction;

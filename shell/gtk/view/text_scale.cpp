@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "gtk/glib_ptr.hpp"
+#include "gtk/base/glib_ptr.hpp"
 
 namespace pelto {
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "core/view/unread_count.hpp"
-#include "gtk/glib_ptr.hpp"
+#include "gtk/base/glib_ptr.hpp"
 #include "gtk/view/origin_bar.hpp"
 
 namespace pelto {

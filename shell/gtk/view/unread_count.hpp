@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/view/unread_count.hpp"
-#include "gtk/glib_ptr.hpp"
+#include "gtk/base/glib_ptr.hpp"
 
 typedef struct _GDBusConnection GDBusConnection;
 typedef struct _GtkWidget GtkWidget;

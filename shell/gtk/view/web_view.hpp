@@ -10,7 +10,7 @@
 #include "core/view/browser_keys.hpp"
 #include "core/window_description.hpp"
 #include "core/window_event.hpp"
-#include "gtk/glib_ptr.hpp"
+#include "gtk/base/glib_ptr.hpp"
 #include "gtk/view/view_services.hpp"
 
 typedef struct _GtkWidget GtkWidget;

@@ -39,7 +39,7 @@ void register_event_commands(App& app) {
     if (target == "*") {
       app.page_events().emit(event, a.value("payload"));
     } else if (Window* window = app.window(target)) {
-      PageEvents::deliver(*window, event, a.value("payload"));
+      PageEvents::deliver(window->web_view(), event, a.value("payload"));
     }
     reply.resolve();
   });

@@ -4,8 +4,8 @@
 
 #include "core/bridge/command_args.hpp"
 #include "gtk/application.hpp"
+#include "gtk/base/glib_ptr.hpp"
 #include "gtk/bridge/bridge.hpp"
-#include "gtk/glib_ptr.hpp"
 #include "gtk/services/commands/command_families.hpp"
 #include "gtk/services/commands/resource_table.hpp"
 

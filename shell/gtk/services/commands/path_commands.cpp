@@ -7,8 +7,8 @@
 #include "core/error.hpp"
 #include "core/path_rules.hpp"
 #include "gtk/application.hpp"
+#include "gtk/base/glib_ptr.hpp"
 #include "gtk/bridge/bridge.hpp"
-#include "gtk/glib_ptr.hpp"
 #include "gtk/services/commands/command_families.hpp"
 #include "gtk/services/commands/command_table.hpp"
 

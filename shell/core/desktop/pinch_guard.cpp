@@ -1,4 +1,4 @@
-#include "core/view/pinch_guard.hpp"
+#include "core/desktop/pinch_guard.hpp"
 
 namespace pelto {
 

@@ -1,4 +1,4 @@
-#include "gtk/picture_wait.hpp"
+#include "gtk/base/picture_wait.hpp"
 
 #include <gtk/gtk.h>
 

@@ -1,8 +1,8 @@
-#include "gtk/view/pinch_guard.hpp"
+#include "gtk/desktop/pinch_guard.hpp"
 
 #include <gtk/gtk.h>
 
-#include "core/view/pinch_guard.hpp"
+#include "core/desktop/pinch_guard.hpp"
 
 namespace pelto {
 namespace {

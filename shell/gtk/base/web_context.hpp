@@ -2,11 +2,13 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/desktop/user_folders.hpp"
-#include "gtk/glib_ptr.hpp"
+#include "gtk/base/glib_ptr.hpp"
 
 typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitWebView WebKitWebView;
 
 namespace pelto {
 
@@ -27,18 +29,27 @@ class WebContext {
   // The profile lives in `folders.data`, the cache in `folders.cache`. `register_schemes` is called
   // once, before any web view exists.
   WebContext(const AppFolders& folders, const SchemeRegistration& register_schemes, PageProcessModule module);
+  ~WebContext();
+  WebContext(const WebContext&) = delete;
+  WebContext& operator=(const WebContext&) = delete;
 
   WebKitWebContext* get() const { return context_.get(); }
 
   // Turns spell checking on in the user's languages; later calls do nothing. A dictionary takes
-  // as long to load as the page and several MB to hold, so the application asks for it once the
-  // user types, not at start.
+  // as long to load as the page and several MB to hold, so it is asked for once the user types,
+  // not at start.
   void start_spell_checking();
+  // Spell checking starts at the first key typed into `view` or any other view given here; from
+  // then on no view listens for keys on its account.
+  void start_spell_checking_once_typed_in(WebKitWebView* view);
 
  private:
+  void stop_waiting_for_keys();
+
   GObjectPtr<WebKitWebContext> context_;
   PageProcessModule module_;
   bool spell_checking_started_ = false;
+  std::vector<WebKitWebView*> waiting_for_keys_;  // until destroyed
 };
 
 }  // namespace pelto

@@ -1,4 +1,4 @@
-#include "gtk/worker.hpp"
+#include "gtk/base/worker.hpp"
 
 #include <glib.h>
 

@@ -1,13 +1,14 @@
-#include "gtk/web_context.hpp"
+#include "gtk/base/web_context.hpp"
 
 #include <enchant.h>
 #include <webkit2/webkit2.h>
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "core/spelling_languages.hpp"
-#include "gtk/worker.hpp"
+#include "gtk/base/worker.hpp"
 
 namespace pelto {
 namespace {
@@ -86,9 +87,33 @@ WebContext::WebContext(const AppFolders& folders, const SchemeRegistration& regi
   }
 }
 
+WebContext::~WebContext() { stop_waiting_for_keys(); }
+
+void WebContext::start_spell_checking_once_typed_in(WebKitWebView* view) {
+  if (spell_checking_started_) return;
+  waiting_for_keys_.push_back(view);
+  g_signal_connect(view, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, WebContext* self) -> gboolean {
+                     self->start_spell_checking();
+                     return FALSE;
+                   }),
+                   this);
+  g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget* gone, WebContext* self) {
+                     g_signal_handlers_disconnect_by_data(gone, self);
+                     std::erase(self->waiting_for_keys_, WEBKIT_WEB_VIEW(gone));
+                   }),
+                   this);
+}
+
+void WebContext::stop_waiting_for_keys() {
+  for (WebKitWebView* view : waiting_for_keys_) g_signal_handlers_disconnect_by_data(view, this);
+  waiting_for_keys_.clear();
+}
+
 void WebContext::start_spell_checking() {
   if (spell_checking_started_) return;
   spell_checking_started_ = true;
+  // The first key of any view was the one that counted: no view listens for it any more.
+  stop_waiting_for_keys();
   // Text fields are spell-checked in the user's languages, where a dictionary is installed; a
   // locale without a language (C.UTF-8) gets an installed dictionary, English first. Listing the
   // dictionaries loads every checker library, so it runs on a worker.
