@@ -19,7 +19,6 @@ How the tests watch:
 
 import shlex
 import shutil
-import subprocess
 import tempfile
 import time
 import urllib.parse
@@ -27,6 +26,7 @@ from pathlib import Path
 
 import accessibility as a11y
 from harness import ProgramTest, wait_for
+from session_services import BusWatch
 
 # What a local page may open: the scheme handlers the recorder stands in for.
 HANDLED_TYPES = ("x-scheme-handler/http", "x-scheme-handler/https", "x-scheme-handler/mailto",
@@ -247,14 +247,12 @@ class LocalPage(LinkTest):
         self.addCleanup(shutil.rmtree, folder, True)
         item = folder / "report one.txt"
         item.write_text("x")
-        monitor = subprocess.Popen(
-            ["dbus-monitor", "--session", "type='method_call',interface='org.freedesktop.FileManager1'"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        monitor = BusWatch("type='method_call',interface='org.freedesktop.FileManager1'")
+        self.addCleanup(monitor.stop)
 
         def method_calls_seen():
-            monitor.terminate()
-            return monitor.communicate(timeout=5)[0]
-        self.addCleanup(lambda: monitor.poll() is None and method_calls_seen())
+            monitor.stop()
+            return "\n".join(monitor.lines())
 
         report = self.go_local("test-links-commands.html", "links-commands", file=str(item),
                                missing=str(folder / "missing"))
