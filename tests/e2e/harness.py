@@ -413,6 +413,21 @@ class Program:
     def state_file(self):
         return self.home / "config" / IDENTIFIER / "app_data.json"
 
+    @property
+    def permissions_file(self):
+        """Where the site's permission answers are remembered."""
+        return self.home / "config" / IDENTIFIER / "site_permissions.json"
+
+    def seed_permissions(self, answers):
+        """Puts answers given in an earlier run in place before the program starts: a dictionary of
+        origins and their answers, written as JSON, or bytes written as they are."""
+        self.permissions_file.parent.mkdir(parents=True, exist_ok=True)
+        if isinstance(answers, bytes):
+            self.permissions_file.write_bytes(answers)
+        else:
+            self.permissions_file.write_text(json.dumps(answers))
+        return self.permissions_file
+
     def start(self):
         start_accessibility_bus()
         env = dict(self.display.env, HOME=str(self.home),

@@ -2,7 +2,6 @@
 notification daemon) on the test's private session bus records what the program sends, and acts as
 the user who clicks or dismisses a notification."""
 
-import json
 import shutil
 import tempfile
 from pathlib import Path
@@ -19,9 +18,7 @@ class NotificationTest(ProgramTest):
     def start_allowed(self):
         """The site's notifications were allowed in an earlier run."""
         program = self.prepare_program()
-        answers = program.home / "config" / IDENTIFIER / "site_permissions.json"
-        answers.parent.mkdir(parents=True)
-        answers.write_text(json.dumps({self.site.origin: {"notifications": True}}))
+        program.seed_permissions({self.site.origin: {"notifications": True}})
         self.start_program(program, "/notify.html")
         self.program, self.window = program, program.wait_window()
         page = self.site.report("notify-ready", timeout=30)
