@@ -1,5 +1,6 @@
 """A headless GNOME Shell on Wayland for the tests of what differs there: the program's windows, their
-state and input, read and sent through the shell's own Eval (a test extension allows it)."""
+state and input, read and sent through the shell's own Eval (a test extension allows it). WaylandTest
+runs the program on it as ProgramTest does on X."""
 
 import json
 import os
@@ -10,9 +11,11 @@ from pathlib import Path
 
 from gi.repository import Gio, GLib
 
-from harness import HERE, wait_for
+from harness import HERE, IDENTIFIER, PROGRAM, ProgramTest, wait_for
 
 EXTENSION = "quenlo-tests@localhost"
+# The program's menu entry in the shell's list of applications.
+ENTRY = f"{IDENTIFIER}.desktop"
 
 
 class GnomeShell:
@@ -98,11 +101,17 @@ class GnomeShell:
 
     @property
     def env(self):
-        """What a client of this shell needs: its runtime folder with the Wayland socket (the engine's
-        sandbox finds the socket only there), the tests' session bus, and no X display."""
+        """What a client of this shell needs: the tests' session bus, no X display, and the shell's
+        client_env."""
         env = {key: value for key, value in os.environ.items() if key != "DISPLAY"}
-        env.update(XDG_RUNTIME_DIR=str(self.runtime), WAYLAND_DISPLAY="wayland-0")
+        env.update(self.client_env)
         return env
+
+    @property
+    def client_env(self):
+        """The shell's Wayland socket, and its runtime folder: the engine's sandbox finds the socket only
+        there."""
+        return {"XDG_RUNTIME_DIR": str(self.runtime), "WAYLAND_DISPLAY": "wayland-0"}
 
     def set_scale(self, scale):
         """Scales the monitor, as the display settings do."""
@@ -195,6 +204,43 @@ class GnomeShell:
                 global._testKeyboard.notify_key(time, {EVDEV_KEYS[character]}, imports.gi.Clutter.KeyState.PRESSED);
                 global._testKeyboard.notify_key(time + 1, {EVDEV_KEYS[character]}, imports.gi.Clutter.KeyState.RELEASED);
                 true""")
+
+
+_module_shell = None
+
+
+def setUpModule():
+    """Starts one shell for a module of Wayland tests, with the program's menu entry: a module imports
+    this and tearDownModule as its own. Each test leaves the shell with no window of the program's."""
+    global _module_shell
+    entry = f"[Desktop Entry]\nType=Application\nName=Quenlo\nExec={PROGRAM}\nStartupWMClass={IDENTIFIER}\n"
+    _module_shell = GnomeShell(applications={ENTRY: entry}, fractional_scales=True).__enter__()
+
+
+def tearDownModule():
+    if _module_shell is not None:
+        _module_shell.__exit__(None, None, None)
+
+
+class WaylandTest(ProgramTest):
+    """ProgramTest on the module's shell: its programs are the shell's Wayland clients."""
+
+    def open_display(self):
+        if _module_shell is None:
+            self.fail("no shell: a Wayland test module imports setUpModule and tearDownModule from gnome_shell")
+        self.shell = _module_shell
+        return self.shell
+
+    def prepare_program(self, home=None, extra_env=None, **kwargs):
+        return super().prepare_program(home, extra_env={**self.shell.client_env, **(extra_env or {})}, **kwargs)
+
+    def close(self, program):
+        """Closes the window as its close button does; returns the exit status."""
+        self.shell.act_on_window(program.process.pid, "w.delete(global.get_current_time())")
+        return program.wait()
+
+    def saved(self, program):
+        return json.loads(program.state_file.read_text())
 
 
 def ensure_x_socket_folder():

@@ -3,6 +3,7 @@ fixture site on loopback, driven by input events from the X server, observed fro
 
 import atexit
 import base64
+import functools
 import http.server
 import json
 import os
@@ -73,6 +74,21 @@ def start_accessibility_bus():
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     atexit.register(launcher.terminate)
     wait_for(lambda: _bus_has("org.a11y.Bus"), timeout=30, what="the accessibility bus")
+
+
+@functools.cache
+def compiled_locales():
+    """German, French, Spanish and Swedish locales compiled into a folder of the tests' own, for a
+    program's LOCPATH: no locale needs to be installed on the machine."""
+    folder = Path(tempfile.mkdtemp(prefix="quenlo-locales-"))
+    atexit.register(shutil.rmtree, folder, ignore_errors=True)
+    for name in ("de_DE", "fr_FR", "es_ES", "sv_SE"):
+        # localedef exits 1 for warnings about the locale sources; the compiled locale is still whole.
+        result = subprocess.run(["localedef", "-i", name, "-f", "UTF-8", str(folder / f"{name}.UTF-8")],
+                                capture_output=True, text=True)
+        if not (folder / f"{name}.UTF-8" / "LC_MESSAGES").is_dir():
+            raise RuntimeError(f"localedef could not compile {name}: {result.stderr}")
+    return folder
 
 
 def ppm_pixels(ppm):
@@ -413,6 +429,21 @@ class Program:
     def state_file(self):
         return self.home / "config" / IDENTIFIER / "app_data.json"
 
+    @property
+    def permissions_file(self):
+        """Where the site's permission answers are remembered."""
+        return self.home / "config" / IDENTIFIER / "site_permissions.json"
+
+    def seed_permissions(self, answers):
+        """Puts answers given in an earlier run in place before the program starts: a dictionary of
+        origins and their answers, written as JSON, or bytes written as they are."""
+        self.permissions_file.parent.mkdir(parents=True, exist_ok=True)
+        if isinstance(answers, bytes):
+            self.permissions_file.write_bytes(answers)
+        else:
+            self.permissions_file.write_text(json.dumps(answers))
+        return self.permissions_file
+
     def start(self):
         start_accessibility_bus()
         env = dict(self.display.env, HOME=str(self.home),
@@ -566,10 +597,15 @@ class ProgramTest(unittest.TestCase):
     def setUp(self):
         if not PROGRAM:
             self.fail("QUENLO_E2E_PROGRAM is not set; run the end-to-end tests through ctest")
-        self.display = Display(self.display_size).__enter__()
-        self.addCleanup(self.display.__exit__, None, None, None)
+        self.display = self.open_display()
         self.site = Site().__enter__()
         self.addCleanup(self.site.__exit__, None, None, None)
+
+    def open_display(self):
+        """The desktop the test's programs show on: an X server of the test's own, closed after it."""
+        display = Display(self.display_size).__enter__()
+        self.addCleanup(display.__exit__, None, None, None)
+        return display
 
     def launch(self, start_page="/blank.html", home=None, **kwargs):
         return self.start_program(self.prepare_program(home, **kwargs), start_page)

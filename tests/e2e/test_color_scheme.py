@@ -4,52 +4,10 @@ runs), else GTK's own theme setting. Until the site's first page arrives, the wi
 follows GTK's theme setting too: no white flash on a dark desktop."""
 
 import socket
-import subprocess
-import sys
 import unittest
 
 from harness import ProgramTest, ppm_pixels, wait_for
-
-PORTAL = ("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings")
-
-
-def mock_python():
-    """A Python that has python3-dbusmock: this one, or Debian's own where this is another."""
-    probe = subprocess.run([sys.executable, "-c", "import dbusmock"], capture_output=True)
-    return sys.executable if probe.returncode == 0 else "/usr/bin/python3"
-
-
-class Portal:
-    """A settings portal on the test's session bus (python3-dbusmock) that answers the
-    colour-scheme key, driven through its mock interface with gdbus."""
-
-    def __init__(self, scheme):
-        self.process = subprocess.Popen([mock_python(), "-m", "dbusmock", *PORTAL],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(lambda: self.mock("AddMethod", "''", "'Ping'", "''", "''", "''", check=False),
-                 what="the portal stand-in on the bus")
-        self.set(scheme, emit=False)
-
-    def mock(self, method, *args, check=True):
-        result = subprocess.run(["gdbus", "call", "--session", "--dest", PORTAL[0], "--object-path", PORTAL[1],
-                                 "--method", f"org.freedesktop.DBus.Mock.{method}", *args],
-                                capture_output=True, text=True)
-        if check and result.returncode != 0:
-            raise RuntimeError(result.stderr)
-        return result.returncode == 0
-
-    def set(self, scheme, emit=True):
-        """Answers `scheme` from now on and, with `emit`, tells listeners it changed."""
-        self.mock("AddMethod", f"'{PORTAL[2]}'", "'Read'", "'ss'", "'v'",
-                  f"'ret = dbus.UInt32({scheme}, variant_level=1)'")
-        if emit:
-            self.mock("EmitSignal", f"'{PORTAL[2]}'", "'SettingChanged'", "'ssv'",
-                      f"[<'org.freedesktop.appearance'>, <'color-scheme'>, <<uint32 {scheme}>>]")
-
-    def close(self):
-        self.process.terminate()
-        self.process.wait(5)
-
+from session_services import Portal
 
 class ColorScheme(ProgramTest):
     def dark(self):

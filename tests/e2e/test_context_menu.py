@@ -5,7 +5,7 @@ import time
 import unittest
 
 from harness import HERE, wait_for
-from test_links import QUIET_PERIOD, LinkTest
+from link_clicks import QUIET_PERIOD, LinkTest
 
 PLACES = {"other": (50, 28), "same": (50, 78), "mail": (50, 128), "words": (30, 178),
           "picture": (30, 230), "field": (50, 300), "page": (380, 500)}

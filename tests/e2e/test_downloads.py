@@ -15,14 +15,13 @@ import unittest
 import accessibility
 
 from harness import HERE, SITE_PORT, ProgramTest, WindowGeometry, wait_for
-from test_color_scheme import mock_python
+from session_services import NotificationService
 
 PLACES = {"zip": 25, "attr": 65, "blob": 105, "data": 145, "control": 185, "long": 225, "cut": 265,
           "hostile": 305, "slow": 345, "popup": 385, "many": 425, "missing": 465, "gone": 505,
           "gone-page": 545,
           # The second column: (x, y).
           "picture": (360, 25), "named": (360, 65), "ordinary": (360, 105)}
-NOTIFICATIONS = ("org.freedesktop.Notifications", "/org/freedesktop/Notifications")
 
 
 class DownloadServer:
@@ -223,28 +222,17 @@ class Downloads(DownloadTest):
         self.assertEqual(sorted(visible), ["archive.zip", "film.mkv.part", "slow.bin.part"])
 
     def test_a_download_that_ends_while_the_window_is_unfocused_is_announced(self):
-        daemon = subprocess.Popen([mock_python(), "-m", "dbusmock", "--template", "notification_daemon"],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(daemon.wait, 5)
-        self.addCleanup(daemon.terminate)
-        wait_for(lambda: self.notifications() is not None, what="the notification service on the bus")
+        service = NotificationService()
+        self.addCleanup(service.stop)
 
         self.click("zip")
         self.wait_files(["archive (1).zip"])
         self.click("slow")
         self.display.x("xdotool", "windowminimize", "--sync", self.window)
         self.wait_files(["slow.bin"])
-        calls = wait_for(lambda: "Notify" in (self.notifications() or "") and self.notifications(),
-                         what="a notification")
+        calls = str(wait_for(lambda: service.calls("Notify"), what="a notification"))
         self.assertIn("slow.bin", calls)
         self.assertNotIn("archive", calls, "a download that ended in the focused window was announced")
-
-    def notifications(self):
-        """The notification service's record of calls, or None while it is not on the bus."""
-        result = subprocess.run(["gdbus", "call", "--session", "--dest", NOTIFICATIONS[0], "--object-path",
-                                 NOTIFICATIONS[1], "--method", "org.freedesktop.DBus.Mock.GetCalls"],
-                                capture_output=True, text=True)
-        return result.stdout if result.returncode == 0 else None
 
     def test_a_hundred_downloads_change_neither_the_window_nor_its_recorded_size(self):
         before = WindowGeometry(self.display, self.window)

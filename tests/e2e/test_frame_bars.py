@@ -7,40 +7,22 @@ pointer, and after each the keyboard is back in the page: Page Down scrolls it.
 What the program shows is read through the accessibility bus, in the words of the catalogue the
 build made for the language; the window's size is what the X server says."""
 
-import atexit
-import functools
 import gettext
 import json
 import os
 import shlex
-import shutil
-import subprocess
-import tempfile
 import unittest
 from pathlib import Path
 
 import accessibility as a11y
 
-from harness import ProgramTest, WindowGeometry, wait_for
+from harness import ProgramTest, WindowGeometry, compiled_locales, wait_for
 
 LOCALE_DIR = os.environ.get("QUENLO_E2E_LOCALE_DIR", "")
 # Screenshots of each bar go here when set: for looking at, not for checking.
 SHOTS = os.environ.get("QUENLO_E2E_SHOTS", "")
 DEFAULT_SIZE, SMALLEST_SIZE = (412, 628), (400, 300)
 HANDLED = ("x-scheme-handler/mailto", "x-scheme-handler/http", "x-scheme-handler/https")
-
-
-@functools.cache
-def locales():
-    """Compiled locales in a folder of the tests' own (LOCPATH), as test_language makes them."""
-    folder = Path(tempfile.mkdtemp(prefix="quenlo-locales-"))
-    atexit.register(shutil.rmtree, folder, ignore_errors=True)
-    for name in ("de_DE", "fr_FR", "es_ES"):
-        subprocess.run(["localedef", "-i", name, "-f", "UTF-8", str(folder / f"{name}.UTF-8")],
-                       capture_output=True, text=True)
-        if not (folder / f"{name}.UTF-8" / "LC_MESSAGES").is_dir():
-            raise RuntimeError(f"localedef could not compile {name}")
-    return folder
 
 
 class FrameBars(ProgramTest):
@@ -56,7 +38,7 @@ class FrameBars(ProgramTest):
 
     def start(self):
         program = self.prepare_program(accessible=True, extra_env={
-            "LANG": self.locale, "LC_ALL": "", "LANGUAGE": "", "LOCPATH": str(locales())})
+            "LANG": self.locale, "LC_ALL": "", "LANGUAGE": "", "LOCPATH": str(compiled_locales())})
         self.register_handler(program.home)
         self.start_program(program, "/bars.html")
         self.program = program

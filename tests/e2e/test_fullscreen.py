@@ -6,7 +6,7 @@ import unittest
 
 import accessibility
 from harness import WindowGeometry, state_atoms, wait_for
-from test_geometry import GeometryTest, saved
+from window_state import GeometryTest, saved
 
 
 class FullScreen(GeometryTest):

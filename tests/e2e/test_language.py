@@ -4,38 +4,21 @@ field still shows a whole word in the narrowest window; in a language without a 
 English. Started from its build folder, the program reads the catalogues that build compiled;
 anywhere else, the installed ones."""
 
-import atexit
-import functools
 import os
 import shutil
-import subprocess
 import tempfile
 import unittest
 from pathlib import Path
 
 import accessibility
 
-from harness import PROGRAM, ProgramTest, WindowGeometry
+from harness import PROGRAM, ProgramTest, WindowGeometry, compiled_locales
 
 # The program as the README builds it (`./build/app/quenlo`), made for the fixture site; empty when
 # this build made it for another site.
 MAIN_PROGRAM = os.environ.get("QUENLO_E2E_MAIN_PROGRAM", "")
 # Where the installed program looks for its catalogues.
 INSTALLED_LOCALE_DIR = Path(os.environ.get("QUENLO_E2E_INSTALLED_LOCALE_DIR", "/usr/share/locale"))
-
-@functools.cache
-def locales():
-    """Compiled locales in a folder of the tests' own (LOCPATH), so that no locale needs to be
-    installed on the machine."""
-    folder = Path(tempfile.mkdtemp(prefix="quenlo-locales-"))
-    atexit.register(shutil.rmtree, folder, ignore_errors=True)
-    for name in ("de_DE", "fr_FR", "es_ES", "sv_SE"):
-        # localedef exits 1 for warnings about the locale sources; the compiled locale is still whole.
-        result = subprocess.run(["localedef", "-i", name, "-f", "UTF-8", str(folder / f"{name}.UTF-8")],
-                                capture_output=True, text=True)
-        if not (folder / f"{name}.UTF-8" / "LC_MESSAGES").is_dir():
-            raise RuntimeError(f"localedef could not compile {name}: {result.stderr}")
-    return folder
 
 
 class LanguageTest(ProgramTest):
@@ -44,7 +27,7 @@ class LanguageTest(ProgramTest):
     def start(self, page, binary=PROGRAM, language_list=""):
         self.program = self.launch(page, binary=binary, accessible=True,
                                    extra_env={"LANG": self.language, "LC_ALL": "", "LANGUAGE": language_list,
-                                              "LOCPATH": str(locales())})
+                                              "LOCPATH": str(compiled_locales())})
         self.window = self.program.wait_window()
         return self.program.process.pid
 

@@ -2,92 +2,23 @@
 notification daemon) on the test's private session bus records what the program sends, and acts as
 the user who clicks or dismisses a notification."""
 
-import json
 import shutil
-import subprocess
-import sys
 import tempfile
-import threading
 from pathlib import Path
 
 import dbus
 
 from harness import IDENTIFIER, ProgramTest, state_atoms, wait_for
+from session_services import NOTIFICATIONS, BusWatch, NotificationService
 
-BUS_NAME = "org.freedesktop.Notifications"
-PATH = "/org/freedesktop/Notifications"
-
-
-class NotificationService:
-    def __init__(self):
-        self.process = subprocess.Popen([sys.executable, "-m", "dbusmock", "--template", "notification_daemon"],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.bus = dbus.SessionBus()
-        wait_for(lambda: self.bus.name_has_owner(BUS_NAME), what="the notification service")
-        self.mock = dbus.Interface(self.bus.get_object(BUS_NAME, PATH), "org.freedesktop.DBus.Mock")
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(5)
-
-    def calls(self, method):
-        return [[self.plain(a) for a in args] for _, name, args in self.mock.GetCalls() if name == method]
-
-    def call_times(self, method):
-        """When each call of `method` arrived, in whole seconds."""
-        return [int(when) for when, name, _ in self.mock.GetCalls() if name == method]
-
-    @staticmethod
-    def plain(value):
-        if isinstance(value, dbus.Dictionary):
-            return {str(k): NotificationService.plain(v) for k, v in value.items()}
-        if isinstance(value, (dbus.Array, list)):
-            return [NotificationService.plain(v) for v in value]
-        if isinstance(value, dbus.String):
-            return str(value)
-        if isinstance(value, (dbus.UInt32, dbus.Int32)):
-            return int(value)
-        return value
-
-    def emit(self, signal, signature, *args):
-        self.mock.EmitSignal(BUS_NAME, signal, signature, dbus.Array(args, signature="v"))
-
-
-class CallWatch:
-    """The members of every method call to the notification service on the session bus, as
-    dbus-monitor prints them, whether or not a service is there to answer."""
-
-    def __init__(self):
-        self.process = subprocess.Popen(
-            ["dbus-monitor", "--session", f"type='method_call',interface='{BUS_NAME}'"],
-            stdout=subprocess.PIPE, text=True)
-        self.members = []
-        self.lock = threading.Lock()
-        threading.Thread(target=self.read, daemon=True).start()
-
-    def read(self):
-        for line in self.process.stdout:
-            if line.startswith("method call ") and f"interface={BUS_NAME};" in line:
-                with self.lock:
-                    self.members.append(line.rsplit("member=", 1)[-1].strip())
-
-    def seen(self):
-        with self.lock:
-            return list(self.members)
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(5)
-        self.process.stdout.close()
+BUS_NAME = NOTIFICATIONS[0]
 
 
 class NotificationTest(ProgramTest):
     def start_allowed(self):
         """The site's notifications were allowed in an earlier run."""
         program = self.prepare_program()
-        answers = program.home / "config" / IDENTIFIER / "site_permissions.json"
-        answers.parent.mkdir(parents=True)
-        answers.write_text(json.dumps({self.site.origin: {"notifications": True}}))
+        program.seed_permissions({self.site.origin: {"notifications": True}})
         self.start_program(program, "/notify.html")
         self.program, self.window = program, program.wait_window()
         page = self.site.report("notify-ready", timeout=30)
@@ -222,12 +153,15 @@ ret = ["body", "body-markup"]
 
 class ServiceStartedLater(NotificationTest):
     def test_a_service_that_starts_after_the_first_notification_gets_the_next(self):
-        calls = CallWatch()
+        # The members of every method call to the notification service, whether or not a service is
+        # there to answer.
+        calls = BusWatch(f"type='method_call',interface='{BUS_NAME}'")
         self.addCleanup(calls.stop)
         page = self.start_allowed()
         self.display.click(self.window, page["buttons"]["reply"])
         # The program asked for the service, and found none.
-        wait_for(calls.seen, what="a call to the notification service")
+        wait_for(lambda: [m for m in calls.messages("method call") if f"interface={BUS_NAME};" in m],
+                 what="a call to the notification service")
 
         service = NotificationService()
         self.addCleanup(service.stop)

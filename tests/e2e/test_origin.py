@@ -4,7 +4,7 @@ the mail program, and one a script follows on its own goes nowhere.
 
 The site is the fixture at 127.0.0.1; the same server reached as "localhost" is another site. What
 the program shows is read through the accessibility bus; what reaches the desktop is what the
-recording default handler of test_links received."""
+recording default handler of link_clicks received."""
 
 import subprocess
 import sys
@@ -12,7 +12,7 @@ import time
 
 import accessibility as a11y
 from harness import wait_for
-from test_links import QUIET_PERIOD, LinkTest
+from link_clicks import QUIET_PERIOD, LinkTest
 
 MAIL = "mailto:ada@example.invalid?subject=Hello%20there&body=a%26b"
 

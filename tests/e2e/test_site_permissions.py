@@ -8,7 +8,7 @@ import time
 import pyatspi
 
 import accessibility
-from harness import SITE_PORT, IDENTIFIER, ProgramTest, Site, WindowGeometry, wait_for
+from harness import SITE_PORT, ProgramTest, Site, WindowGeometry, wait_for
 
 # How long a test watches for a prompt that must not appear.
 QUIET_PERIOD = 1.5
@@ -26,7 +26,7 @@ class PermissionTest(ProgramTest):
 
     @property
     def answers_file(self):
-        return self.program.home / "config" / IDENTIFIER / "site_permissions.json"
+        return self.program.permissions_file
 
     def press(self, button_point, window=None):
         """Clicks a page's button; the pointer leaves first, since a move to where it already is
@@ -123,7 +123,7 @@ class Prompts(PermissionTest):
 
     def test_an_answer_that_cannot_be_saved_still_holds_and_the_window_says_so(self):
         program = self.prepare_program()
-        answers = program.home / "config" / IDENTIFIER / "site_permissions.json"
+        answers = program.permissions_file
         # A folder where the file goes: no write replaces it, as on a full disk, even for root.
         (answers / "in the way").mkdir(parents=True)
         self.program = self.start_program(program, "/permissions.html")
@@ -152,10 +152,8 @@ class Prompts(PermissionTest):
                               ("too large", json.dumps({**allowed, **padding}).encode())):
             with self.subTest(name):
                 program = self.prepare_program()
-                path = program.home / "config" / IDENTIFIER / "site_permissions.json"
+                path = program.seed_permissions(damaged)
                 kept = path.with_name("site_permissions.json.unreadable")
-                path.parent.mkdir(parents=True)
-                path.write_bytes(damaged)
                 kept.write_bytes(b"an older unreadable file")
                 self.start_program(program, "/permissions.html")
                 self.program, self.window = program, program.wait_window()
@@ -176,9 +174,7 @@ class Prompts(PermissionTest):
 class ChangingAnswers(PermissionTest):
     def test_site_permissions_in_the_context_menu_switch_and_forget_an_answer(self):
         program = self.prepare_program()
-        path = program.home / "config" / IDENTIFIER / "site_permissions.json"
-        path.parent.mkdir(parents=True)
-        path.write_text(json.dumps({self.site.origin: {"notifications": True}}))
+        path = program.seed_permissions({self.site.origin: {"notifications": True}})
         self.start_program(program, "/permissions.html")
         self.program, self.window = program, program.wait_window()
         page = self.site.report("permissions-ready", timeout=30)

@@ -10,7 +10,7 @@ import unittest
 from pathlib import Path
 
 from harness import ProgramTest, WindowGeometry
-from test_geometry import recorded, saved, store_text
+from window_state import recorded, saved, store_text
 
 AN_HOUR = 3600
 

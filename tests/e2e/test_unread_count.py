@@ -1,36 +1,23 @@
 """The unread count in the page's title reaches the desktop's launcher through the launcher-entry
 signal on the session bus; the window keeps its own title."""
 
-import subprocess
-import threading
 import time
 
 from harness import IDENTIFIER, ProgramTest, wait_for
+from session_services import BusWatch
 
 APP_URI = f"application://{IDENTIFIER}.desktop"
 
 
-class LauncherWatch:
-    """Every launcher-entry Update broadcast on the session bus, as dbus-monitor prints it."""
+class LauncherWatch(BusWatch):
+    """Every launcher-entry Update broadcast on the session bus."""
 
     def __init__(self):
-        self.process = subprocess.Popen(
-            ["dbus-monitor", "--session", "type='signal',interface='com.canonical.Unity.LauncherEntry'"],
-            stdout=subprocess.PIPE, text=True)
-        self.lines = []
-        self.lock = threading.Lock()
-        threading.Thread(target=self.read, daemon=True).start()
-
-    def read(self):
-        for line in self.process.stdout:
-            with self.lock:
-                self.lines.append(line.strip())
+        super().__init__("type='signal',interface='com.canonical.Unity.LauncherEntry'")
 
     def blocks(self):
         """The text of each Update seen so far, as dbus-monitor prints it."""
-        with self.lock:
-            text = "\n".join(self.lines)
-        return [block for block in text.split("signal ")[1:] if "member=Update" in block]
+        return [message for message in self.messages("signal") if "member=Update" in message]
 
     def updates(self):
         """(uri, count, visible) for each Update seen so far."""
@@ -43,11 +30,6 @@ class LauncherWatch:
             visible = words[words.index('"count-visible"') + 3] == "true"
             found.append((uri, count, visible))
         return found
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(5)
-        self.process.stdout.close()
 
 
 class UnreadCount(ProgramTest):

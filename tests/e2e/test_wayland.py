@@ -5,17 +5,13 @@ restored while positions are left to the shell; no gap when maximized; a second 
 and what is typed into it reaches the page while no X client can read it."""
 
 import json
-import shutil
 import subprocess
-import tempfile
 import time
 import unittest
-from pathlib import Path
 
-from gnome_shell import GnomeShell
-from harness import IDENTIFIER, PROGRAM, SITE_PORT, Program, Site, wait_for
+from gnome_shell import ENTRY, WaylandTest, setUpModule, tearDownModule  # noqa: F401  (the module's shell)
+from harness import IDENTIFIER, wait_for
 
-ENTRY = f"{IDENTIFIER}.desktop"
 OTHER_WINDOW = """
 import gi
 gi.require_version("Gtk", "3.0")
@@ -25,41 +21,6 @@ window.connect("destroy", Gtk.main_quit)
 window.show_all()
 Gtk.main()
 """
-
-
-SHELL = None
-
-
-def setUpModule():
-    # One shell for the module: each test leaves it with no window of the program's.
-    global SHELL
-    entry = f"[Desktop Entry]\nType=Application\nName=Quenlo\nExec={PROGRAM}\nStartupWMClass={IDENTIFIER}\n"
-    SHELL = GnomeShell(applications={ENTRY: entry}, fractional_scales=True).__enter__()  # the program's menu entry
-
-
-def tearDownModule():
-    SHELL.__exit__(None, None, None)
-
-
-class WaylandTest(unittest.TestCase):
-    def setUp(self):
-        self.shell = SHELL
-        self.site = Site().__enter__()
-        self.addCleanup(self.site.__exit__, None, None, None)
-
-    def launch(self, home=None, start_page="/blank.html", extra_env=None):
-        program = Program(self.shell, home=home, extra_env={**self.shell.env, **(extra_env or {})})
-        self.addCleanup(program.cleanup)
-        self.site.start_page = start_page
-        return program.start()
-
-    def close(self, program):
-        """Closes the window as its close button does; returns the exit status."""
-        self.shell.act_on_window(program.process.pid, "w.delete(global.get_current_time())")
-        return program.wait()
-
-    def saved(self, program):
-        return json.loads(program.state_file.read_text())
 
 
 class NativeWindow(WaylandTest):
@@ -116,13 +77,11 @@ class LargeText(WaylandTest):
         def page_at(factor):
             # GNOME's text scaling factor, as the accessibility settings set it, in a settings file of
             # the program's own.
-            home = Path(tempfile.mkdtemp(prefix="quenlo-home-"))
-            self.addCleanup(shutil.rmtree, home, ignore_errors=True)
-            settings = home / "config" / "glib-2.0" / "settings"
+            program = self.prepare_program(extra_env={"GSETTINGS_BACKEND": "keyfile"})
+            settings = program.home / "config" / "glib-2.0" / "settings"
             settings.mkdir(parents=True)
             (settings / "keyfile").write_text(f"[org/gnome/desktop/interface]\ntext-scaling-factor={factor}\n")
-            program = self.launch(home=home, start_page="/text-scale.html",
-                                  extra_env={"GSETTINGS_BACKEND": "keyfile"})
+            self.start_program(program, "/text-scale.html")
             page = self.site.report("text-scale", timeout=30)
             wait_for(lambda: "window_size" in self.saved(program), what="the first size recorded")
             self.assertEqual(self.saved(program)["window_size"], {"height": 628, "width": 412})
@@ -138,9 +97,8 @@ class LargeText(WaylandTest):
 
 class Geometry(WaylandTest):
     def test_size_and_maximized_come_back_and_the_position_is_left_to_the_shell(self):
-        first = self.prepare_with({"window_fullscreen": {"fullscreen": False},
-                                   "window_position": {"x": 345, "y": 123}})
-        program = first.start()
+        program = self.start_program(self.prepare_with({"window_fullscreen": {"fullscreen": False},
+                                                        "window_position": {"x": 345, "y": 123}}))
         pid = program.process.pid
         self.shell.wait_window(pid)
         # Resized once the program has seen its first size, so that its first showing comes before.
@@ -169,8 +127,8 @@ class Geometry(WaylandTest):
         self.assertEqual(self.saved(second)["window_size"], size)
 
     def test_a_full_screen_comes_back_and_leaves_to_the_described_size(self):
-        program = self.prepare_with({"window_fullscreen": {"fullscreen": True},
-                                     "window_size": {"height": 500, "width": 600}}).start()
+        program = self.start_program(self.prepare_with({"window_fullscreen": {"fullscreen": True},
+                                                        "window_size": {"height": 500, "width": 600}}))
         pid = program.process.pid
         self.shell.wait_window(pid, lambda w: w["fullscreen"], what="the window full screen")
         self.shell.act_on_window(pid, "w.unmake_fullscreen()")
@@ -185,11 +143,9 @@ class Geometry(WaylandTest):
         self.assertTrue(area_y <= y and y + height <= area_y + area_height, window)
 
     def prepare_with(self, state):
-        program = Program(self.shell, extra_env=self.shell.env)
-        self.addCleanup(program.cleanup)
+        program = self.prepare_program()
         program.state_file.parent.mkdir(parents=True)
         program.state_file.write_text(json.dumps(state))
-        self.site.start_page = "/blank.html"
         return program
 
 

@@ -1,23 +1,18 @@
-"""The bars on a Wayland desktop (the headless GNOME Shell of test_wayland), where the shell, not the
+"""The bars on a Wayland desktop (a headless GNOME Shell, as in test_wayland), where the shell, not the
 window manager of X, sizes windows: in French, whose words are the longest of the bars', the
 sign-in and the origin bar leave the window at its size and what is recorded."""
 
 import unittest
 
 import accessibility as a11y
-from test_frame_bars import locales
-from test_wayland import WaylandTest, setUpModule, tearDownModule  # noqa: F401  (the module's shell)
-
-from harness import Program
+from gnome_shell import WaylandTest, setUpModule, tearDownModule  # noqa: F401  (the module's shell)
+from harness import compiled_locales
 
 
 class FrenchBars(WaylandTest):
     def test_the_sign_in_and_the_origin_bar_leave_the_window_at_its_size(self):
-        program = Program(self.shell, accessible=True, extra_env={
-            **self.shell.env, "LANG": "fr_FR.UTF-8", "LC_ALL": "", "LANGUAGE": "", "LOCPATH": str(locales())})
-        self.addCleanup(program.cleanup)
-        self.site.start_page = "/bars-unattended.html"
-        program.start()
+        program = self.launch("/bars-unattended.html", accessible=True, extra_env={
+            "LANG": "fr_FR.UTF-8", "LC_ALL": "", "LANGUAGE": "", "LOCPATH": str(compiled_locales())})
         pid = program.process.pid
         # The shell's frame, with the title bar the program draws.
         self.site.report("asking", timeout=30)

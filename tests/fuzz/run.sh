@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for a while, starting from its seed corpus in
-# tests/fuzz/corpus/<target>. A target that crashes, leaks, trips a sanitizer or breaks a property
-# fails the run; the input that did it is kept in <build>/fuzz-findings.
+# tests/fuzz/corpus/<target>. The targets run side by side, one for each core, each for the whole time
+# given. A target that crashes, leaks, trips a sanitizer or breaks a property fails the run; the input
+# that did it is kept in <build>/fuzz-findings.
 # Usage: tests/fuzz/run.sh [seconds per target, default 20] [build folder, default build-fuzz]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -16,18 +17,39 @@ mkdir -p "$findings"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-passed=0
-failed=0
-for source in tests/fuzz/fuzz_*.cpp; do
-  target=$(basename "$source" .cpp)
-  target=${target#fuzz_}
+# Runs one target; its exit status lands in <work>/<target>.status, its output in <work>/<target>.log.
+fuzz() {
+  local target=$1 status=0
   # New inputs go to the first folder, a scratch one: the seeds in the repository stay as they are.
   mkdir -p "$work/$target"
-  corpora=("$work/$target")
+  local corpora=("$work/$target")
   [ -d "tests/fuzz/corpus/$target" ] && corpora+=("tests/fuzz/corpus/$target")
+  "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$findings/$target-" "${corpora[@]}" >"$work/$target.log" 2>&1 || status=$?
+  echo "$status" >"$work/$target.status"
+}
+
+targets=()
+for source in tests/fuzz/fuzz_*.cpp; do
+  target=$(basename "$source" .cpp)
+  targets+=("${target#fuzz_}")
+done
+cores=$(nproc)
+started=$SECONDS
+for target in "${targets[@]}"; do
+  # A core for each target: the next starts when one ends.
+  while [ "$(jobs -pr | wc -l)" -ge "$cores" ]; do
+    wait -n || true
+  done
+  fuzz "$target" &
+done
+wait
+
+passed=0
+failed=0
+for target in "${targets[@]}"; do
   log="$work/$target.log"
-  if "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$findings/$target-" "${corpora[@]}" >"$log" 2>&1; then
+  if [ "$(cat "$work/$target.status" 2>/dev/null || echo missing)" = 0 ]; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     echo "fuzz_$target: ${runs:-?} executions in ${seconds} s, nothing found"
     passed=$((passed + 1))
@@ -37,5 +59,5 @@ for source in tests/fuzz/fuzz_*.cpp; do
     failed=$((failed + 1))
   fi
 done
-echo "fuzz: $passed passed, $failed failed"
+echo "fuzz: $passed passed, $failed failed, ${#targets[@]} targets on $cores cores in $((SECONDS - started)) s"
 [ "$failed" -eq 0 ]
