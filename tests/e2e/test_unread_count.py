@@ -88,9 +88,14 @@ class UnreadCount(ProgramTest):
         time.sleep(1)
         self.assertEqual(watch.updates(), [(APP_URI, 3, True)], "the site's count stays while another site shows")
 
-        # Back on the site, its own count reaches the launcher again.
+        # Back on the site, its own count reaches the launcher again, once the other site's bar has
+        # gone and the page is where it was.
+        full_height = page["height"]
+        self.site.forget()
         self.display.x("xdotool", "key", "--clearmodifiers", "alt+Left")
         page = self.site.report("unread-ready", timeout=30)
+        while page["height"] != full_height:
+            page = self.site.report("unread-ready", timeout=30)
         self.assertEqual(page["origin"], self.site.origin)
         self.display.click(window, page["buttons"]["seven"])
         wait_for(lambda: watch.updates()[-1] == (APP_URI, 7, True), what="the site's count once back")
