@@ -152,8 +152,8 @@ void PastedPictures::picture_read(unsigned reading, const std::string& type, GBy
   deliver_held(for_held_key_);
 }
 
-// One key a turn of the main loop: the engine loses a key pressed while it still takes in the one
-// before.
+// The held keys go to the engine one a turn of the main loop, as the window system gives keys, so
+// that what the engine hands back about one (a key the page left unhandled) comes before the next.
 void PastedPictures::deliver_held(bool first_is_paste) {
   if (held_.empty() || reading_) return;
   if (!first_is_paste && is_paste_press(held_.front().get()) && in_site_page()) return read(true);
