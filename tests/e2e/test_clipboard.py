@@ -193,17 +193,27 @@ class OtherOrigins(ClipboardTest):
         self.other = Site(port=SITE_PORT + 1).__enter__()
         self.addCleanup(self.other.__exit__, None, None, None)
 
-    def test_a_page_of_another_origin_gets_neither_the_file_nor_a_question(self):
-        self.program = self.launch(f"/go.html?to={self.other.origin}/clipboard.html")
-        self.window = self.program.wait_window()
-        page = self.other.report("clipboard-ready", timeout=30)
+    def check_refused(self, page, origin=(0, 0)):
+        """Pastes a picture and reads the clipboard in `page` of the other origin, placed at `origin`."""
+        def at(point):
+            return {"x": origin[0] + point["x"], "y": origin[1] + point["y"]}
         self.offer(png(10, 10, (5, 5, 5)), "image/png")
-        self.display.click(self.window, page["editor"])
+        self.display.click(self.window, at(page["editor"]))
         self.display.x("xdotool", "key", "ctrl+v")
         self.assertEqual(self.other.report("paste")["files"], [])
         self.assertEqual(self.other.report("content")["images"], 1, "the engine's paste, as before")
-        self.press(page["buttons"]["read"])
+        self.press(at(page["buttons"]["read"]))
         self.assertEqual(self.other.report("read"), {"kind": "read", "error": "NotAllowedError"})
         self.assert_no_prompt()
         self.assertFalse(self.answers_file.exists())
 
+    def test_a_page_of_another_origin_gets_neither_the_file_nor_a_question(self):
+        self.program = self.launch(f"/go.html?to={self.other.origin}/clipboard.html")
+        self.window = self.program.wait_window()
+        self.check_refused(self.other.report("clipboard-ready", timeout=30))
+
+    def test_a_frame_of_another_origin_in_a_site_page_gets_neither(self):
+        self.program = self.launch(f"/clipboard-framed.html?other={self.other.origin}")
+        self.window = self.program.wait_window()
+        frame = self.site.report("frame-ready", timeout=30)
+        self.check_refused(self.other.report("clipboard-ready", timeout=30), (frame["left"], frame["top"]))
