@@ -5,10 +5,11 @@ navigator.clipboard.read() asks the user in a bar above the page before the page
 import json
 import struct
 import subprocess
+import time
 import zlib
 
 import accessibility
-from harness import SITE_PORT, Site, wait_for
+from harness import IDENTIFIER, SITE_PORT, Site, WindowGeometry, wait_for
 from test_site_permissions import PermissionTest
 
 
@@ -176,6 +177,33 @@ class ClipboardReads(ClipboardTest):
         self.assertEqual(json.loads(self.answers_file.read_text()), {self.site.origin: {"clipboard-read": False}})
         self.read(page)
         self.assertEqual(self.site.report("read"), {"kind": "read", "error": "NotAllowedError"})
+        self.assert_no_prompt()
+
+    def test_an_answer_in_the_file_holds_and_site_permissions_switches_it(self):
+        program = self.prepare_program()
+        path = program.home / "config" / IDENTIFIER / "site_permissions.json"
+        path.parent.mkdir(parents=True)
+        path.write_text(json.dumps({self.site.origin: {"clipboard-read": False}}))
+        page = self.start(home=program.home)
+        self.offer("switched".encode(), "UTF8_STRING")
+        self.read(page, "readText")
+        self.assertEqual(self.site.report("read"), {"kind": "read", "error": "NotAllowedError"})
+        # The last entry of the page's context menu, on the page below the buttons.
+        geometry = WindowGeometry(self.display, self.window)
+        self.display.x("xdotool", "mousemove", "--sync", str(geometry.client_x + 200),
+                       str(geometry.client_y + 560), "click", "3")
+        time.sleep(1)
+        self.display.x("xdotool", "key", "Up", "Return")
+        dialog = wait_for(lambda: self.program.visible_windows("^Site Permissions$"),
+                          what="the Site Permissions dialog")[0]
+        accessibility.wait_text(self.program.process.pid, "See what you copied")
+        self.display.click(dialog, {"x": 39, "y": 56})
+        wait_for(lambda: json.loads(path.read_text()) == {self.site.origin: {"clipboard-read": True}},
+                 what="the switched answer in the file")
+        self.display.x("xdotool", "key", "Escape")
+        wait_for(lambda: not self.program.visible_windows("^Site Permissions$"), what="the dialog to close")
+        self.read(page, "readText")
+        self.assertEqual(self.site.report("read"), {"kind": "read", "text": "switched"})
         self.assert_no_prompt()
 
     def test_writing_is_not_asked_about(self):
