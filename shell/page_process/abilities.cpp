@@ -1,9 +1,13 @@
 #include "page_process/abilities.hpp"
 
+#include "page_process/clipboard.hpp"
+
 namespace pelto {
 
-void install_site_abilities(const SiteFrame&, JSCValue*) {}
+void install_site_abilities(const SiteFrame& frame, JSCValue* request) { install_clipboard(frame, request); }
 
-bool receive_view_message(WebKitWebPage*, WebKitUserMessage*) { return false; }
+bool receive_view_message(WebKitWebPage* page, WebKitUserMessage* message) {
+  return receive_clipboard_message(page, message);
+}
 
 }  // namespace pelto

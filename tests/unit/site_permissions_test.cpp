@@ -44,6 +44,21 @@ TEST(PermissionAnswers, RoundTripsAndKeepsOutUnknownPermissions) {
   EXPECT_TRUE(answers.origins_answered(SitePermission::notifications, false).empty());
 }
 
+TEST(PermissionAnswers, TheClipboardReadIsKeptUnderTheWebsName) {
+  // A file written before the clipboard was asked about reads as before, beside the new answer.
+  auto answers = PermissionAnswers::from_text("{\"https://m.quenlo.com\": {\"camera\": true}}");
+  ASSERT_TRUE(answers);
+  EXPECT_EQ(answers->answer(site, SitePermission::clipboard_read), std::nullopt);
+  answers->remember(site, SitePermission::clipboard_read, false);
+  EXPECT_EQ(answers->to_text(), PermissionAnswers::from_text("{\"https://m.quenlo.com\": {\"camera\": true, "
+                                                             "\"clipboard-read\": false}}")
+                                    ->to_text());
+  EXPECT_EQ(answers->answer(site, SitePermission::camera), true);
+  EXPECT_EQ(pelto::permission_key(SitePermission::clipboard_read), "clipboard-read");
+  EXPECT_EQ(pelto::permission_question(SitePermission::clipboard_read, "m.quenlo.com"),
+            "Let “m.quenlo.com” see what you copied?");
+}
+
 TEST(PermissionAnswers, ForgettingTheLastAnswerOfAnOriginDropsTheOrigin) {
   PermissionAnswers answers;
   answers.remember(site, SitePermission::camera, false);

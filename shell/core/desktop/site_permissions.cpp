@@ -17,7 +17,7 @@ struct PermissionName {
   const char* setting;
 };
 
-constexpr std::array<PermissionName, 6> names{{
+constexpr std::array<PermissionName, 7> names{{
     // Translators: {site} here and in the questions below is the asking site's host name, such as
     // “example.com”.
     {SitePermission::notifications, "notifications", N_("Allow “{site}” to show notifications?"),
@@ -30,6 +30,9 @@ constexpr std::array<PermissionName, 6> names{{
      N_("Allow “{site}” to use your camera and microphone?"), N_("Use your camera and microphone")},
     {SitePermission::screen_sharing, "screen_sharing", N_("Allow “{site}” to share your screen?"),
      N_("Share your screen")},
+    // Named in the file as the web names this permission.
+    {SitePermission::clipboard_read, "clipboard-read", N_("Let “{site}” see what you copied?"),
+     N_("See what you copied")},
 }};
 
 const PermissionName& name_of(SitePermission permission) {

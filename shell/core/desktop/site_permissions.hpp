@@ -10,7 +10,15 @@
 namespace pelto {
 
 // What a site may ask the user for.
-enum class SitePermission { notifications, location, camera, microphone, camera_and_microphone, screen_sharing };
+enum class SitePermission {
+  notifications,
+  location,
+  camera,
+  microphone,
+  camera_and_microphone,
+  screen_sharing,
+  clipboard_read,  // navigator.clipboard.read() and readText()
+};
 
 // The name a permission has in the answers file.
 std::string_view permission_key(SitePermission permission);

@@ -80,6 +80,10 @@ WebKitContextMenuItem* own_item(const char* name, const char* label, std::functi
 
 }  // namespace
 
+WebKitContextMenuItem* own_context_menu_item(const char* name, const char* label, std::function<void()> activate) {
+  return own_item(name, label, std::move(activate));
+}
+
 ContextMenu::ContextMenu(WebKitWebView* view, const UrlScope& link_scope, SaveAs save_as)
     : view_(view), link_scope_(link_scope), save_as_(std::move(save_as)) {
   g_signal_connect(

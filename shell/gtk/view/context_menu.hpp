@@ -4,6 +4,7 @@
 #include <string>
 
 typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitContextMenuItem WebKitContextMenuItem;
 
 namespace pelto {
 
@@ -29,5 +30,8 @@ class ContextMenu {
   const UrlScope& link_scope_;
   SaveAs save_as_;
 };
+
+// An item of the program's own that runs `activate` when chosen.
+WebKitContextMenuItem* own_context_menu_item(const char* name, const char* label, std::function<void()> activate);
 
 }  // namespace pelto

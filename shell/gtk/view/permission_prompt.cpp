@@ -23,6 +23,14 @@ std::string site_name(const std::string& origin) {
   return authority == std::string::npos ? origin : origin.substr(authority + 3);
 }
 
+void settle(const auto& pending, bool allowed) {
+  if (pending.answer) return pending.answer(allowed);
+  if (allowed)
+    webkit_permission_request_allow(pending.request.get());
+  else
+    webkit_permission_request_deny(pending.request.get());
+}
+
 }  // namespace
 
 std::optional<SitePermission> requested_permission(WebKitPermissionRequest* request) {
@@ -64,20 +72,25 @@ bool PermissionPrompt::on_request(WebKitPermissionRequest* request) {
   const auto permission = requested_permission(request);
   if (!permission) return false;
   const char* uri = webkit_web_view_get_uri(view_);
-  std::string origin = url_origin(uri ? uri : "");
-  switch (permissions_.judge(origin, *permission)) {
+  take({GObjectPtr<WebKitPermissionRequest>::ref(request), url_origin(uri ? uri : ""), *permission, {}});
+  return true;
+}
+
+void PermissionPrompt::ask(std::string origin, SitePermission permission, std::function<void(bool allowed)> answer) {
+  take({{}, std::move(origin), permission, std::move(answer)});
+}
+
+void PermissionPrompt::take(Pending pending) {
+  switch (permissions_.judge(pending.origin, pending.permission)) {
     case PermissionVerdict::allow:
-      webkit_permission_request_allow(request);
-      return true;
+      return settle(pending, true);
     case PermissionVerdict::deny:
-      webkit_permission_request_deny(request);
-      return true;
+      return settle(pending, false);
     case PermissionVerdict::ask:
       break;
   }
-  pending_.push_back({GObjectPtr<WebKitPermissionRequest>::ref(request), std::move(origin), *permission});
+  pending_.push_back(std::move(pending));
   show_next();
-  return true;
 }
 
 void PermissionPrompt::show_next() {
@@ -154,23 +167,18 @@ void PermissionPrompt::on_response(int response) {
   if (response == allow || response == dont_allow) {
     const bool allowed = response == allow;
     unsaved = !permissions_.remember(answered.origin, answered.permission, allowed);
-    if (allowed)
-      webkit_permission_request_allow(answered.request.get());
-    else
-      webkit_permission_request_deny(answered.request.get());
+    settle(answered, allowed);
   } else {
     // Closed or Escape: no answer to remember.
-    webkit_permission_request_deny(answered.request.get());
+    settle(answered, false);
   }
   // Requests that came in meanwhile may be answered by this one.
   while (!pending_.empty()) {
     auto verdict = permissions_.judge(pending_.front().origin, pending_.front().permission);
     if (verdict == PermissionVerdict::ask) break;
-    if (verdict == PermissionVerdict::allow)
-      webkit_permission_request_allow(pending_.front().request.get());
-    else
-      webkit_permission_request_deny(pending_.front().request.get());
+    Pending judged = std::move(pending_.front());
     pending_.pop_front();
+    settle(judged, verdict == PermissionVerdict::allow);
   }
   if (unsaved && pending_.empty()) return tell_unsaved();
   show_next();
@@ -192,8 +200,10 @@ void PermissionPrompt::tell_unsaved() {
 }
 
 void PermissionPrompt::drop_all() {
-  for (auto& pending : pending_) webkit_permission_request_deny(pending.request.get());
+  // An answer may ask again: what it asks joins no list being emptied.
+  auto dropped = std::move(pending_);
   pending_.clear();
+  for (auto& pending : dropped) settle(pending, false);
   hide();
 }
 

@@ -31,14 +31,20 @@ class PermissionPrompt {
   PermissionPrompt(const PermissionPrompt&) = delete;
   PermissionPrompt& operator=(const PermissionPrompt&) = delete;
 
+  // A request of the program's own for the page of `origin`, judged and asked as the engine's are;
+  // `answer` is called once, with whether it is allowed.
+  void ask(std::string origin, SitePermission permission, std::function<void(bool allowed)> answer);
+
  private:
   struct Pending {
-    GObjectPtr<WebKitPermissionRequest> request;
+    GObjectPtr<WebKitPermissionRequest> request;  // or none, for one of the program's own
     std::string origin;
     SitePermission permission;
+    std::function<void(bool allowed)> answer;
   };
 
   bool on_request(WebKitPermissionRequest* request);
+  void take(Pending pending);
   void show_next();
   void on_response(int response);
   void drop_all();

@@ -12,7 +12,9 @@
 #include "core/url_origin.hpp"
 #include "gtk/desktop/desktop_notifications.hpp"
 #include "gtk/desktop/downloads.hpp"
+#include "gtk/desktop/site_permissions.hpp"
 #include "gtk/view/browser_keys.hpp"
+#include "gtk/view/clipboard_reads.hpp"
 #include "gtk/view/context_menu.hpp"
 #include "gtk/view/download_shelf.hpp"
 #include "gtk/view/emoji_chooser.hpp"
@@ -25,6 +27,7 @@
 #include "gtk/view/origin_bar.hpp"
 #include "gtk/view/page_process_channel.hpp"
 #include "gtk/view/page_recovery.hpp"
+#include "gtk/view/pasted_pictures.hpp"
 #include "gtk/view/permission_prompt.hpp"
 #include "gtk/view/popup_windows.hpp"
 #include "gtk/view/sign_in_prompt.hpp"
@@ -301,6 +304,14 @@ void WebView::attach_common_behaviours(bool main_view, std::function<void()> no_
   });
   page_process_ = std::make_unique<PageProcessChannel>(view_.get(), url_origin(site_address_),
                                                        local_origin(services_.local_scheme));
+  pasted_pictures_ = std::make_unique<PastedPictures>(view_.get(), *page_process_, url_origin(site_address_),
+                                                      local_origin(services_.local_scheme));
+  // A popup has no bar of its own to ask in: it gets what the user answered the main window.
+  clipboard_reads_ = std::make_unique<ClipboardReads>(
+      *page_process_, [this](const std::string& origin, SitePermission permission, std::function<void(bool)> answer) {
+        if (permission_prompt_) return permission_prompt_->ask(origin, permission, std::move(answer));
+        answer(services_.site_permissions.judge(origin, permission) == PermissionVerdict::allow);
+      });
   fit_emoji_chooser_to_narrow_windows();
   scale_text_only(view_.get());
   navigation_guard_ = std::make_unique<NavigationGuard>(view_.get(), services_.local_scheme, [this](const std::string& uri) {

@@ -30,6 +30,8 @@ class LeavePrompt;
 class NavigationGuard;
 class OriginBar;
 class PageProcessChannel;
+class PastedPictures;
+class ClipboardReads;
 class PageRecovery;
 class PermissionPrompt;
 class PopupWindows;
@@ -148,6 +150,8 @@ class WebView {
   WindowActions window_actions_;
   std::string site_address_;  // the main view's start address
   std::unique_ptr<PageProcessChannel> page_process_;  // requests of the site's frames, messages to the page
+  std::unique_ptr<PastedPictures> pasted_pictures_;
+  std::unique_ptr<ClipboardReads> clipboard_reads_;
   std::unique_ptr<NavigationGuard> navigation_guard_;
   std::unique_ptr<ExternalLinkPrompt> external_link_prompt_;  // made on the first link for another program
   std::unique_ptr<OriginBar> origin_bar_;
