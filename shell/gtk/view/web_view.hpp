@@ -33,6 +33,7 @@ class PageProcessChannel;
 class PageRecovery;
 class PermissionPrompt;
 class PopupWindows;
+class ShareSheet;
 class SignInPrompt;
 class SitePermissionsDialog;
 class UnreadCount;
@@ -47,6 +48,7 @@ namespace bar_order {
 inline constexpr int origin = 0;
 inline constexpr int sign_in = 10;
 inline constexpr int link_question = 20;
+inline constexpr int share = 25;
 inline constexpr int permission = 30;
 inline constexpr int unresponsive = 40;
 inline constexpr int find = 50;
@@ -120,6 +122,8 @@ class WebView {
   void carry_out(BrowserAction action);
   DownloadShelf& shelf();
   ExternalLinkPrompt& external_link_prompt();
+  // The site's navigator.share and navigator.setAppBadge, from the main view and its popups alike.
+  void take_site_requests();
   // The window is going: what shows dialogs over it or marks it lets go of it now.
   void window_destroyed();
   void watch_focus_of(GtkWidget* toplevel);
@@ -148,6 +152,9 @@ class WebView {
   WindowActions window_actions_;
   std::string site_address_;  // the main view's start address
   std::unique_ptr<PageProcessChannel> page_process_;  // requests of the site's frames, messages to the page
+  std::unique_ptr<ShareSheet> share_sheet_;            // made on the first share
+  // The main view's launcher entry, which the site's badge goes to from any of its views.
+  std::weak_ptr<UnreadCount> launcher_;
   std::unique_ptr<NavigationGuard> navigation_guard_;
   std::unique_ptr<ExternalLinkPrompt> external_link_prompt_;  // made on the first link for another program
   std::unique_ptr<OriginBar> origin_bar_;
@@ -169,7 +176,7 @@ class WebView {
   std::unique_ptr<SitePermissionsDialog> site_permissions_dialog_;
   std::unique_ptr<PopupWindows> popups_;
   std::vector<std::weak_ptr<WebView>> popup_frames_;  // in the order they opened
-  std::unique_ptr<UnreadCount> unread_count_;
+  std::shared_ptr<UnreadCount> unread_count_;
   std::unique_ptr<FileDrops> file_drops_;
 };
 
