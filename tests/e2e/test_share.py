@@ -145,6 +145,20 @@ class Sharing(ShareTest):
         time.sleep(QUIET_PERIOD)
         self.assertEqual(self.opened(), [])
 
+    def test_the_sheet_closes_when_the_page_goes(self):
+        self.start()
+        self.click("share-leave")
+        a11y.wait_find(self.pid, "push button", "Copy Link")
+        self.site.wait_request("/blank.html", timeout=20)
+        wait_for(lambda: self.sheet_button("Copy Link") is None, what="the sheet to close with its page")
+        # The window goes on: a page of the site that shares again gets the sheet again.
+        self.display.x("xdotool", "key", "--clearmodifiers", "alt+Left")
+        self.page = self.site.report("share-ready", timeout=30)
+        self.open_sheet()
+        self.key("Escape")
+        self.assertEqual(self.site.report("shared")["first"], {"rejected": "AbortError"})
+        self.assertEqual(self.opened(), [])
+
     def test_send_by_email_gives_the_mail_program_the_title_as_subject_and_the_address_as_body(self):
         self.start()
         a11y.click(self.display, self.open_sheet() and self.sheet_button("Send by Email"))

@@ -22,13 +22,19 @@ TEST(WebShare, WhatMayBeShared) {
     SharedItem item;
   } cases[] = {
       {"an address", R"({"url":"https://m.quenlo.com/t/1"})", "", {"", "", "https://m.quenlo.com/t/1"}},
-      {"all three", R"({"title":"A post","text":"Look","url":"http://m.quenlo.com/"})", "",
+      {"all three",
+       R"({"title":"A post","text":"Look","url":"http://m.quenlo.com/"})",
+       "",
        {"A post", "Look", "http://m.quenlo.com/"}},
       {"text alone", R"({"text":"Look"})", "", {"", "Look", ""}},
       {"an empty title is still something given", R"({"title":""})", "", {}},
-      {"no files with an address is the address", R"({"url":"https://a.example/","files":0})", "",
+      {"no files with an address is the address",
+       R"({"url":"https://a.example/","files":0})",
+       "",
        {"", "", "https://a.example/"}},
-      {"unknown members are not looked at", R"({"url":"https://a.example/","colour":"red"})", "",
+      {"unknown members are not looked at",
+       R"({"url":"https://a.example/","colour":"red"})",
+       "",
        {"", "", "https://a.example/"}},
       {"nothing", R"({})", "TypeError", {}},
       {"only unknown members", R"({"colour":"red"})", "TypeError", {}},
@@ -40,12 +46,17 @@ TEST(WebShare, WhatMayBeShared) {
       {"a javascript: address", R"j({"url":"javascript:alert(1)"})j", "TypeError", {}},
       {"a wss: address", R"({"url":"wss://a.example/"})", "TypeError", {}},
       {"a mailto: address", R"({"url":"mailto:someone@a.example"})", "TypeError", {}},
-      {"an address that is not absolute (only a forged request sends one)", R"({"url":"/t/1"})", "TypeError", {}},
+      {"an address that is not absolute (only a forged request sends one)",
+       R"({"url":"/t/1"})",
+       "TypeError",
+       {}},
       {"http with no host", R"({"url":"http:/t/1"})", "TypeError", {}},
       {"files", R"({"url":"https://a.example/","files":2})", "NotAllowedError", {}},
       {"files alone", R"({"files":1})", "NotAllowedError", {}},
-      {"an address not allowed, with files: the address is judged first", R"({"url":"file:///x","files":1})",
-       "TypeError", {}},
+      {"an address not allowed, with files: the address is judged first",
+       R"({"url":"file:///x","files":1})",
+       "TypeError",
+       {}},
       {"a member of another type", R"({"title":3,"url":"https://a.example/"})", "TypeError", {}},
       {"files that are not a count", R"({"url":"https://a.example/","files":"x"})", "TypeError", {}},
       {"no object", R"("https://a.example/")", "TypeError", {}},
@@ -69,8 +80,10 @@ TEST(WebShare, TheVerdictKeepsWhatThePageGaveAndNothingElse) {
   EXPECT_EQ(pelto::share_data_verdict(R"({"files":1})"),
             R"({"error":"NotAllowedError","message":"Sharing files is not supported."})");
   // What the verdict gives the page is what the page sends the program, which judges it alike.
-  const auto value = nlohmann::json::parse(pelto::share_data_verdict(R"({"text":"Look","url":"https://a.example/"})"));
-  EXPECT_EQ(pelto::check_share_data(value["value"].dump()).item, (SharedItem{"", "Look", "https://a.example/"}));
+  const auto value =
+      nlohmann::json::parse(pelto::share_data_verdict(R"({"text":"Look","url":"https://a.example/"})"));
+  EXPECT_EQ(pelto::check_share_data(value["value"].dump()).item,
+            (SharedItem{"", "Look", "https://a.example/"}));
 }
 
 TEST(WebShare, TheMailHasTheTitleAsSubjectAndTheAddressAsBody) {
@@ -79,22 +92,29 @@ TEST(WebShare, TheMailHasTheTitleAsSubjectAndTheAddressAsBody) {
     SharedItem item;
     std::string email;
   } cases[] = {
-      {"title and address", {"A post", "", "https://m.quenlo.com/t/1"},
+      {"title and address",
+       {"A post", "", "https://m.quenlo.com/t/1"},
        "mailto:?subject=A%20post&body=https%3A%2F%2Fm.quenlo.com%2Ft%2F1"},
       {"what a mail address gives a meaning to is encoded",
        {"Tom & Jerry? 100%", "", "https://a.example/?a=1&b=2#c"},
        "mailto:?subject=Tom%20%26%20Jerry%3F%20100%25&body=https%3A%2F%2Fa.example%2F%3Fa%3D1%26b%3D2%23c"},
-      {"UTF-8 is encoded byte by byte", {"Grüße", "", "https://a.example/"},
+      {"UTF-8 is encoded byte by byte",
+       {"Grüße", "", "https://a.example/"},
        "mailto:?subject=Gr%C3%BC%C3%9Fe&body=https%3A%2F%2Fa.example%2F"},
-      {"the text comes before the address, on a line of its own", {"", "Look at this", "https://a.example/"},
+      {"the text comes before the address, on a line of its own",
+       {"", "Look at this", "https://a.example/"},
        "mailto:?body=Look%20at%20this%0D%0Ahttps%3A%2F%2Fa.example%2F"},
-      {"the text's line breaks are CR LF whichever it used", {"", "a\nb\r\nc\rd", ""},
+      {"the text's line breaks are CR LF whichever it used",
+       {"", "a\nb\r\nc\rd", ""},
        "mailto:?body=a%0D%0Ab%0D%0Ac%0D%0Ad"},
-      {"a subject stays one line", {"one\ntwo", "", "https://a.example/"},
+      {"a subject stays one line",
+       {"one\ntwo", "", "https://a.example/"},
        "mailto:?subject=one%20two&body=https%3A%2F%2Fa.example%2F"},
       {"a title alone", {"A post", "", ""}, "mailto:?subject=A%20post"},
       {"nothing to send", {"", "", ""}, ""},
-      {"longer than a program's argument can be", {"", std::string(40 * 1024, '&'), "https://a.example/"}, ""},
+      {"longer than a program's argument can be",
+       {"", std::string(40 * 1024, '&'), "https://a.example/"},
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,7 +132,12 @@ TEST(WebShare, TheSheetOffersWhatFitsTheItemAndTheBrowserOnlyWhereTheLinkScopeLe
     bool copy_link, copy_text, email, browser;
   } cases[] = {
       {"an address", {"A post", "", "https://m.quenlo.com/t/1"}, true, false, true, true},
-      {"an address the scope refuses: no browser", {"", "", "https://blocked.example/x"}, true, false, true, false},
+      {"an address the scope refuses: no browser",
+       {"", "", "https://blocked.example/x"},
+       true,
+       false,
+       true,
+       false},
       {"text alone is copied as text, and goes to no browser", {"", "Look", ""}, false, true, true, false},
       {"an empty title alone: nothing but the question", {}, false, false, false, false},
   };

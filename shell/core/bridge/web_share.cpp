@@ -12,7 +12,9 @@ namespace {
 
 constexpr const char* kMembers[] = {"title", "text", "url"};
 
-ShareDataCheck refused(std::string error, std::string message) { return {std::nullopt, std::move(error), std::move(message)}; }
+ShareDataCheck refused(std::string error, std::string message) {
+  return {std::nullopt, std::move(error), std::move(message)};
+}
 
 // What may be in a part of a "mailto:" address as it is; anything else is percent-encoded.
 bool unreserved(unsigned char c) {
@@ -64,7 +66,8 @@ ShareDataCheck check_share_data(std::string_view json) {
     if (member == data.end()) continue;
     if (std::string_view(name) == "url" && member->is_null())
       return refused("TypeError", "The address to share is not a valid URL.");
-    if (!member->is_string()) return refused("TypeError", std::string("The share data's ") + name + " is not a string.");
+    if (!member->is_string())
+      return refused("TypeError", std::string("The share data's ") + name + " is not a string.");
     given = true;
     const auto& value = member->get_ref<const std::string&>();
     if (std::string_view(name) == "title") item.title = value;

@@ -29,7 +29,8 @@ GtkWidget* wrapped_label() {
 }
 
 void put_on_clipboard(const std::string& text) {
-  gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(), static_cast<gint>(text.size()));
+  gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(),
+                         static_cast<gint>(text.size()));
 }
 
 }  // namespace
@@ -37,7 +38,8 @@ void put_on_clipboard(const std::string& text) {
 ShareSheet::ShareSheet(WebKitWebView* view, const UrlScope& link_scope, Placement place)
     : view_(view), link_scope_(link_scope), place_(std::move(place)) {
   // The page that asked goes: its call is answered, the sheet closes.
-  g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, ShareSheet* self) {
+  g_signal_connect(view_, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, ShareSheet* self) {
                      if (event == WEBKIT_LOAD_COMMITTED && self->reply_) self->finish(false);
                    }),
                    this);
@@ -69,8 +71,8 @@ void ShareSheet::build() {
   browser_ = gtk_button_new_with_mnemonic(_("Open in _Browser"));
   cancel_ = gtk_button_new_with_mnemonic(_("_Cancel"));
   for (GtkWidget* button : {copy_link_, copy_text_, email_, browser_, cancel_}) {
-    g_signal_connect(button, "clicked", G_CALLBACK(+[](GtkWidget* clicked, ShareSheet* self) { self->pick(clicked); }),
-                     this);
+    g_signal_connect(button, "clicked",
+                     G_CALLBACK(+[](GtkWidget* clicked, ShareSheet* self) { self->pick(clicked); }), this);
     bar_buttons_add(buttons, button);
   }
   gtk_box_pack_start(GTK_BOX(content), heading_, FALSE, FALSE, 0);
@@ -146,7 +148,8 @@ void ShareSheet::finish(bool shared) {
   item_ = {};
   choices_ = {};
   if (bar_) gtk_widget_hide(bar_.get());
-  reply(shared ? site_ability_value(nullptr) : site_ability_refusal("AbortError", "The share was cancelled."));
+  reply(shared ? site_ability_value(nullptr)
+               : site_ability_refusal("AbortError", "The share was cancelled."));
 }
 
 }  // namespace pelto
