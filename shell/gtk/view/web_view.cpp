@@ -10,8 +10,8 @@
 
 #include "core/bridge/site_abilities.hpp"
 #include "core/scheme_names.hpp"
-#include "core/view/unread_count.hpp"
 #include "core/url_origin.hpp"
+#include "core/view/unread_count.hpp"
 #include "gtk/desktop/desktop_notifications.hpp"
 #include "gtk/desktop/downloads.hpp"
 #include "gtk/view/browser_keys.hpp"

@@ -56,10 +56,11 @@ inline constexpr int downloads = 0;  // at the bottom edge
 }  // namespace bar_order
 
 // One web view in its frame: the bars and prompts around it (another site's page, a sign-in, a link
-// for another program, a permission, find, an unresponsive page, downloads) and every behaviour the
-// program adds around the engine's view. A window holds the main view; a popup window holds a
-// popup's view, which gets the behaviours that fit a page opened by the site: no problem page,
-// permission prompts, unread count or popups of its own.
+// for another program, a share, a permission, find, an unresponsive page, downloads) and every
+// behaviour the program adds around the engine's view. A window holds the main view; a popup window
+// holds a popup's view, which gets the behaviours that fit a page opened by the site: no problem
+// page, permission prompts, unread count or popups of its own, though the site's badge it sets goes
+// to the main view's launcher entry.
 //
 // Every bar comes in through place_bar, and the frame holds them all: none of them can widen the
 // window (the window's size is the user's alone), and when one closes with the keyboard in it the
