@@ -33,8 +33,7 @@ build_packages=(
 package_packages=(dpkg-dev file)
 # iproute2: each end-to-end module brings up loopback and its routes in a network namespace of its own.
 test_packages=(
-  xvfb openbox xdotool x11-utils wmctrl dbus dbus-x11 iproute2
-  xclip
+  xvfb openbox xdotool x11-utils wmctrl dbus dbus-x11 iproute2 xclip
   python3 desktop-file-utils appstream binutils-mingw-w64-x86-64
   imagemagick lintian
   python3-dbusmock python3-pyatspi at-spi2-core libglib2.0-bin

@@ -1,6 +1,6 @@
 """The program's bars and prompts in a phone-sized window, in English, German, French and Spanish:
-the origin bar, the find bar, the permission bar, the sign-in, the question before a mail link and
-the download shelf, shown one after another. None of them changes the window's size or what the
+the origin bar, the find bar, the permission bar, the sign-in, the question before a mail link, the
+download shelf and the share sheet, shown one after another. None of them changes the window's size or what the
 state file records, each fits the window with its buttons in sight, each is closed with the
 pointer, and after each the keyboard is back in the page: Page Down scrolls it.
 
@@ -61,7 +61,7 @@ class FrameBars(ProgramTest):
             "[Default Applications]\n" + "".join(f"{t}=recorder.desktop\n" for t in HANDLED))
 
     def click_page(self, element):
-        places = {"notify": 27, "private": 71, "mail": 115, "download": 159, "elsewhere": 203}
+        places = {"notify": 27, "private": 71, "mail": 115, "download": 159, "elsewhere": 203, "share": 279}
         self.display.click(self.window, {"x": 60, "y": places[element]})
 
     def button(self, text, **fill):
@@ -79,11 +79,22 @@ class FrameBars(ProgramTest):
             name = f"{self.language}-{size[0]}x{size[1]}-{bar.replace(' ', '-')}.ppm"
             Path(SHOTS, name).write_bytes(self.display.capture(self.window))
         for node in a11y.find_all(self.pid, "push button"):
+            # The page's own buttons may be out of sight while a bar shows: the page scrolls.
+            if self.in_page(node):
+                continue
             box = node.queryComponent().getExtents(0)
             inside = (geometry.client_x <= box.x and box.x + box.width <= geometry.client_x + geometry.width
                       and geometry.client_y <= box.y and box.y + box.height <= geometry.client_y + geometry.height)
             self.assertTrue(inside, f"the {bar}'s button '{node.name}' at {box.x},{box.y} {box.width}x{box.height} "
                                     f"is not inside the window {geometry}")
+
+    @staticmethod
+    def in_page(node):
+        while node is not None:
+            if node.getRoleName() in ("document web", "document frame"):
+                return True
+            node = node.parent
+        return False
 
     def assert_keyboard_in_page(self, bar):
         """Page Down, typed now, scrolls the page."""
@@ -152,6 +163,15 @@ class FrameBars(ProgramTest):
         self.press(remove)
         self.wait_gone("Remove from the list")
         self.assert_keyboard_in_page("download shelf")
+
+        self.click_page("share")
+        answers = [self.button(words) for words in ("Copy _Link", "Send by _Email", "Open in _Browser", "_Cancel")]
+        self.assertEqual(len({self.access_key(answer) for answer in answers}), len(answers), "access keys shared")
+        self.assert_fits(size, "share sheet")
+        self.press(answers[-1])
+        self.assertEqual(self.site.report("shared"), {"kind": "shared", "rejected": "AbortError"})
+        self.wait_gone("Copy _Link")
+        self.assert_keyboard_in_page("share sheet")
 
         self.click_page("elsewhere")
         back = self.button("_Back to {program}", program="Quenlo")

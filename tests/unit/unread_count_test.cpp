@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -14,7 +16,7 @@ namespace pelto {
 // Readable failures: the step the pacer gave.
 void PrintTo(const LauncherCountPacer::Step& step, std::ostream* out) {
   *out << "{";
-  if (step.publish) *out << " publish " << *step.publish;
+  if (step.publish) *out << " publish " << step.publish->count << (step.publish->visible ? " shown" : " hidden");
   if (step.wake_at) *out << " wake at " << step.wake_at->time_since_epoch() / std::chrono::milliseconds(1) << " ms";
   *out << " }";
 }
@@ -121,7 +123,8 @@ struct Event {
 };
 
 const LauncherCountPacer::Clock::time_point t0{};
-Step publish(std::uint32_t count) { return {count, std::nullopt}; }
+pelto::LauncherShows shows(std::uint32_t count) { return {count, count > 0}; }
+Step publish(std::uint32_t count) { return {shows(count), std::nullopt}; }
 Step wake_at(long ms) { return {std::nullopt, t0 + std::chrono::milliseconds(ms)}; }
 Event change(long at_ms, std::uint32_t count, Step step = {}) { return {Event::change, at_ms, count, step}; }
 Event woke(long at_ms, Step step = {}) { return {Event::wake, at_ms, 0, step}; }
@@ -156,9 +159,99 @@ TEST(LauncherCountPacer, AtMostOneUpdatePerSpacingAndTheLastCountAlways) {
     for (std::size_t i = 0; i < c.events.size(); ++i) {
       const Event& e = c.events[i];
       const auto now = t0 + std::chrono::milliseconds(e.at_ms);
-      const Step step = e.kind == Event::change ? pacer.changed(e.count, now) : pacer.woke(now);
+      const Step step = e.kind == Event::change ? pacer.changed(shows(e.count), now) : pacer.woke(now);
       EXPECT_EQ(step, e.step) << "event " << i;
     }
+  }
+}
+
+TEST(LauncherCountPacer, TheFlagIsAChangeOfItsOwnThoughItsCountIsZero) {
+  LauncherCountPacer pacer;
+  EXPECT_EQ(pacer.changed({0, true}, t0), (Step{pelto::LauncherShows{0, true}, std::nullopt}));
+  EXPECT_EQ(pacer.changed({0, false}, t0 + std::chrono::milliseconds(200)),
+            (Step{pelto::LauncherShows{0, false}, std::nullopt}));
+}
+
+TEST(AppBadge, TheArgumentIsTheWebsUnsignedLongLongWithItsRangeEnforced) {
+  using pelto::AppBadge;
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double infinity = std::numeric_limits<double>::infinity();
+  const double largest = static_cast<double>(pelto::kMaxAppBadge);
+  const struct {
+    const char* name;
+    std::optional<double> contents;
+    const char* error;  // "" when it sets or clears
+    std::optional<AppBadge> badge;
+  } cases[] = {
+      {"no argument: the flag", std::nullopt, "", AppBadge{}},
+      {"a count", 5, "", AppBadge{5}},
+      {"zero clears", 0, "", std::nullopt},
+      {"minus zero clears", -0.0, "", std::nullopt},
+      {"a fraction is cut to its integer part", 2.9, "", AppBadge{2}},
+      {"a fraction below one clears", 0.5, "", std::nullopt},
+      {"a fraction just below zero is cut to zero, not refused", -0.5, "", std::nullopt},
+      {"the largest safe integer", largest, "", AppBadge{pelto::kMaxAppBadge}},
+      {"one past it", largest + 2, "TypeError", std::nullopt},
+      {"negative", -1, "TypeError", std::nullopt},
+      {"not a number (a word the page passed)", nan, "TypeError", std::nullopt},
+      {"infinite", infinity, "TypeError", std::nullopt},
+      {"minus infinite", -infinity, "TypeError", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto check = pelto::check_app_badge(c.contents);
+    EXPECT_EQ(check.error, c.error);
+    EXPECT_EQ(check.badge, c.badge);
+  }
+  EXPECT_EQ(pelto::app_badge_verdict(std::nullopt), R"({"value":null})");
+  EXPECT_EQ(pelto::app_badge_verdict(7.5), R"({"value":7})");
+  EXPECT_EQ(pelto::app_badge_verdict(-2), R"({"error":"TypeError","message":"The badge's count is outside 0 to 2^53 - 1."})");
+}
+
+TEST(AppBadge, TheProgramJudgesTheRequestAgain) {
+  using pelto::AppBadge;
+  const struct {
+    const char* request;
+    const char* error;
+    std::optional<AppBadge> badge;
+  } cases[] = {
+      {R"({"count":null})", "", AppBadge{}},
+      {R"({"count":4})", "", AppBadge{4}},
+      {R"({"count":0})", "", std::nullopt},
+      {R"({"count":-3})", "TypeError", std::nullopt},
+      {R"({"count":1e300})", "TypeError", std::nullopt},
+      {R"({"count":"4"})", "TypeError", std::nullopt},
+      {R"({})", "TypeError", std::nullopt},
+      {R"([4])", "TypeError", std::nullopt},
+      {R"(not json)", "TypeError", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto check = pelto::read_app_badge_request(c.request);
+    EXPECT_EQ(check.error, c.error) << c.request;
+    EXPECT_EQ(check.badge, c.badge) << c.request;
+  }
+}
+
+TEST(AppBadge, OnceSetTheBadgeWinsOverTheTitlesCountUntilCleared) {
+  using pelto::AppBadge;
+  using pelto::LauncherShows;
+  const struct {
+    const char* name;
+    std::optional<AppBadge> badge;
+    std::uint32_t title;
+    LauncherShows shows;
+  } cases[] = {
+      {"no badge, no title count: nothing", std::nullopt, 0, {0, false}},
+      {"no badge: the title's count", std::nullopt, 3, {3, true}},
+      {"a badge over a larger title count", AppBadge{2}, 9, {2, true}},
+      {"a badge over no title count", AppBadge{5}, 0, {5, true}},
+      {"the flag hides the title's count and shows without a number", AppBadge{}, 3, {0, true}},
+      {"a count past 32 bits reaches the launcher whole", AppBadge{pelto::kMaxAppBadge}, 1,
+       {static_cast<std::int64_t>(pelto::kMaxAppBadge), true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pelto::launcher_shows(c.badge, c.title), c.shows);
   }
 }
 

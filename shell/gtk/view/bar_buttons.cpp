@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 namespace pelto {
 namespace {
 
@@ -23,10 +25,46 @@ int width_side_by_side(GtkWidget* buttons) {
   return width + (shown > 1 ? (shown - 1) * kSpacing : 0);
 }
 
+// The row asks for no more width than its widest button: it can always go one above the other.
+// Asking for the buttons' width side by side instead, it would be given that much however narrow
+// the window, and would never find that they do not fit.
+GtkWidgetClass* row_parent_class = nullptr;
+
+void widest_button_minimum(GtkWidget* buttons, int* minimum, int* natural) {
+  row_parent_class->get_preferred_width(buttons, minimum, natural);
+  int widest = 0;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(buttons));
+  for (GList* child = children->next; child; child = child->next) {  // past the spacer
+    auto* button = static_cast<GtkWidget*>(child->data);
+    if (!gtk_widget_get_visible(button)) continue;
+    int button_minimum = 0;
+    gtk_widget_get_preferred_width(button, &button_minimum, nullptr);
+    widest = std::max(widest, button_minimum);
+  }
+  g_list_free(children);
+  *minimum = std::min(*minimum, widest);
+}
+
+GType bar_buttons_type() {
+  static const GType type = [] {
+    GTypeQuery box;
+    g_type_query(GTK_TYPE_BOX, &box);
+    return g_type_register_static_simple(
+        GTK_TYPE_BOX, "PeltoBarButtons", box.class_size,
+        [](gpointer row_class, gpointer) {
+          row_parent_class = GTK_WIDGET_CLASS(g_type_class_peek_parent(row_class));
+          GTK_WIDGET_CLASS(row_class)->get_preferred_width = widest_button_minimum;
+        },
+        box.instance_size, nullptr, static_cast<GTypeFlags>(0));
+  }();
+  return type;
+}
+
 }  // namespace
 
 GtkWidget* bar_buttons_new() {
-  GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, kSpacing);
+  GtkWidget* buttons = GTK_WIDGET(
+      g_object_new(bar_buttons_type(), "orientation", GTK_ORIENTATION_HORIZONTAL, "spacing", kSpacing, nullptr));
   gtk_widget_set_hexpand(buttons, TRUE);
   // Pushes the buttons to the end of the row while they are side by side.
   GtkWidget* spacer = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
@@ -35,8 +73,22 @@ GtkWidget* bar_buttons_new() {
   g_signal_connect_after(buttons, "size-allocate", G_CALLBACK(+[](GtkWidget* box, GdkRectangle* allocation, gpointer) {
                            const bool fit = allocation->width >= width_side_by_side(box);
                            const auto wanted = fit ? GTK_ORIENTATION_HORIZONTAL : GTK_ORIENTATION_VERTICAL;
-                           if (gtk_orientable_get_orientation(GTK_ORIENTABLE(box)) != wanted)
-                             gtk_orientable_set_orientation(GTK_ORIENTABLE(box), wanted);
+                           if (gtk_orientable_get_orientation(GTK_ORIENTABLE(box)) == wanted) return;
+                           // A new size asked for while this one is given out is lost: asked
+                           // right after, the row takes its new shape at once.
+                           g_object_set_data(G_OBJECT(box), "wanted", GINT_TO_POINTER(wanted + 1));
+                           g_idle_add_full(
+                               G_PRIORITY_HIGH_IDLE,
+                               +[](gpointer data) -> gboolean {
+                                 auto* row = static_cast<GtkWidget*>(data);
+                                 const int shape = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(row), "wanted"));
+                                 if (shape)
+                                   gtk_orientable_set_orientation(GTK_ORIENTABLE(row),
+                                                                  static_cast<GtkOrientation>(shape - 1));
+                                 g_object_set_data(G_OBJECT(row), "wanted", nullptr);
+                                 return G_SOURCE_REMOVE;
+                               },
+                               g_object_ref(box), g_object_unref);
                          }),
                          nullptr);
   return buttons;

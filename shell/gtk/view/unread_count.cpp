@@ -84,12 +84,23 @@ void UnreadCount::read_title() {
   // The origin bar's reading of the public-suffix data: both take a page for the site's alike.
   const auto found = launcher_count(uri ? uri : "", title ? title : "", site_address_, local_scheme_, base_domain);
   if (!found) return;
-  const std::uint32_t count = *found;
-  if (count == count_) return;
-  if (count > count_) mark_window(true);
-  if (count == 0) mark_window(false);
-  count_ = count;
-  carry_out(pacer_.changed(count, std::chrono::steady_clock::now()));
+  if (*found == count_) return;
+  count_ = *found;
+  show();
+}
+
+void UnreadCount::set_badge(std::optional<AppBadge> badge) {
+  badge_ = badge;
+  show();
+}
+
+void UnreadCount::show() {
+  const LauncherShows shows = launcher_shows(badge_, count_);
+  if (shows == shown_) return;
+  if (shows.count > shown_.count || (shows.visible && !shown_.visible)) mark_window(true);
+  if (!shows.visible) mark_window(false);
+  shown_ = shows;
+  carry_out(pacer_.changed(shows, std::chrono::steady_clock::now()));
 }
 
 void UnreadCount::carry_out(const LauncherCountPacer::Step& step) {
@@ -106,7 +117,7 @@ void UnreadCount::carry_out(const LauncherCountPacer::Step& step) {
                         this);
 }
 
-void UnreadCount::publish(std::uint32_t count) {
+void UnreadCount::publish(const LauncherShows& shows) {
   if (!bus_tried_) {
     bus_tried_ = true;
     bus_ = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
@@ -114,8 +125,8 @@ void UnreadCount::publish(std::uint32_t count) {
   if (!bus_) return;
   GVariantBuilder properties;
   g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
-  g_variant_builder_add(&properties, "{sv}", "count", g_variant_new_int64(count));
-  g_variant_builder_add(&properties, "{sv}", "count-visible", g_variant_new_boolean(count > 0));
+  g_variant_builder_add(&properties, "{sv}", "count", g_variant_new_int64(shows.count));
+  g_variant_builder_add(&properties, "{sv}", "count-visible", g_variant_new_boolean(shows.visible));
   // A broadcast: the launcher listens for it on any object path.
   g_dbus_connection_emit_signal(bus_.get(), nullptr, object_path_.c_str(),
                                 "com.canonical.Unity.LauncherEntry", "Update",

@@ -8,8 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "core/bridge/site_abilities.hpp"
 #include "core/scheme_names.hpp"
 #include "core/url_origin.hpp"
+#include "core/view/unread_count.hpp"
 #include "gtk/desktop/desktop_notifications.hpp"
 #include "gtk/desktop/downloads.hpp"
 #include "gtk/desktop/site_permissions.hpp"
@@ -30,6 +32,7 @@
 #include "gtk/view/pasted_pictures.hpp"
 #include "gtk/view/permission_prompt.hpp"
 #include "gtk/view/popup_windows.hpp"
+#include "gtk/view/share_sheet.hpp"
 #include "gtk/view/sign_in_prompt.hpp"
 #include "gtk/view/site_permissions_dialog.hpp"
 #include "gtk/view/text_scale.hpp"
@@ -149,13 +152,15 @@ WebView::WebView(ViewServices& services, const WindowDescription& d, const std::
         auto frame = std::make_shared<WebView>(services, popup_view, site_address_, [this](BrowserAction action) {
           if (action == BrowserAction::quit && window_actions_) window_actions_(action);
         });
+        frame->launcher_ = unread_count_;
         std::erase_if(popup_frames_, [](const auto& open) { return open.expired(); });
         popup_frames_.push_back(frame);
         return PopupWindows::Frame{frame, frame->widget(), [weak = std::weak_ptr<WebView>(frame)] {
                                      if (auto popup = weak.lock()) popup->close_popup();
                                    }};
       });
-  unread_count_ = std::make_unique<UnreadCount>(view_.get(), services.desktop_entry, site_address_, services.local_scheme);
+  unread_count_ = std::make_shared<UnreadCount>(view_.get(), services.desktop_entry, site_address_, services.local_scheme);
+  launcher_ = unread_count_;
   if (d.drag_drop_enabled) file_drops_ = std::make_unique<FileDrops>(view_.get(), listener_);
 }
 
@@ -312,6 +317,7 @@ void WebView::attach_common_behaviours(bool main_view, std::function<void()> no_
         if (permission_prompt_) return permission_prompt_->ask(origin, permission, std::move(answer));
         answer(services_.site_permissions.judge(origin, permission) == PermissionVerdict::allow);
       });
+  take_site_requests();
   fit_emoji_chooser_to_narrow_windows();
   scale_text_only(view_.get());
   navigation_guard_ = std::make_unique<NavigationGuard>(view_.get(), services_.local_scheme, [this](const std::string& uri) {
@@ -358,6 +364,7 @@ void WebView::window_destroyed() {
   if (downloads_attached_) services_.downloads.detach(view_.get());
   downloads_attached_ = false;
   external_link_prompt_.reset();
+  share_sheet_.reset();
   unread_count_.reset();
   popups_.reset();
   site_permissions_dialog_.reset();
@@ -377,6 +384,23 @@ ExternalLinkPrompt& WebView::external_link_prompt() {
     external_link_prompt_ = std::make_unique<ExternalLinkPrompt>(
         view_.get(), [this](GtkWidget* bar) { place_bar(BarEdge::top, bar, bar_order::link_question); });
   return *external_link_prompt_;
+}
+
+void WebView::take_site_requests() {
+  page_process_->on("share", [this](PageProcessChannel::Request request) {
+    if (!frame_) return request.reply(site_ability_refusal("AbortError", "The window is closing."));
+    if (!share_sheet_)
+      share_sheet_ = std::make_unique<ShareSheet>(view_.get(), services_.link_scope, [this](GtkWidget* bar) {
+        place_bar(BarEdge::top, bar, bar_order::share);
+      });
+    share_sheet_->ask(std::move(request));
+  });
+  page_process_->on("app-badge", [this](PageProcessChannel::Request request) {
+    const AppBadgeCheck check = read_app_badge_request(request.arguments);
+    if (!check.error.empty()) return request.reply(site_ability_refusal("NotAllowedError", check.message));
+    if (auto launcher = launcher_.lock()) launcher->set_badge(check.badge);
+    request.reply(site_ability_value(nullptr));
+  });
 }
 
 void WebView::carry_out(BrowserAction action) {

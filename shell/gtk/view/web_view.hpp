@@ -35,6 +35,7 @@ class ClipboardReads;
 class PageRecovery;
 class PermissionPrompt;
 class PopupWindows;
+class ShareSheet;
 class SignInPrompt;
 class SitePermissionsDialog;
 class UnreadCount;
@@ -49,6 +50,7 @@ namespace bar_order {
 inline constexpr int origin = 0;
 inline constexpr int sign_in = 10;
 inline constexpr int link_question = 20;
+inline constexpr int share = 25;
 inline constexpr int permission = 30;
 inline constexpr int unresponsive = 40;
 inline constexpr int find = 50;
@@ -56,10 +58,11 @@ inline constexpr int downloads = 0;  // at the bottom edge
 }  // namespace bar_order
 
 // One web view in its frame: the bars and prompts around it (another site's page, a sign-in, a link
-// for another program, a permission, find, an unresponsive page, downloads) and every behaviour the
-// program adds around the engine's view. A window holds the main view; a popup window holds a
-// popup's view, which gets the behaviours that fit a page opened by the site: no problem page,
-// permission prompts, unread count or popups of its own.
+// for another program, a share, a permission, find, an unresponsive page, downloads) and every
+// behaviour the program adds around the engine's view. A window holds the main view; a popup window
+// holds a popup's view, which gets the behaviours that fit a page opened by the site: no problem
+// page, permission prompts, unread count or popups of its own, though the site's badge it sets goes
+// to the main view's launcher entry.
 //
 // Every bar comes in through place_bar, and the frame holds them all: none of them can widen the
 // window (the window's size is the user's alone), and when one closes with the keyboard in it the
@@ -122,6 +125,8 @@ class WebView {
   void carry_out(BrowserAction action);
   DownloadShelf& shelf();
   ExternalLinkPrompt& external_link_prompt();
+  // The site's navigator.share and navigator.setAppBadge, from the main view and its popups alike.
+  void take_site_requests();
   // The window is going: what shows dialogs over it or marks it lets go of it now.
   void window_destroyed();
   void watch_focus_of(GtkWidget* toplevel);
@@ -152,6 +157,9 @@ class WebView {
   std::unique_ptr<PageProcessChannel> page_process_;  // requests of the site's frames, messages to the page
   std::unique_ptr<PastedPictures> pasted_pictures_;
   std::unique_ptr<ClipboardReads> clipboard_reads_;
+  std::unique_ptr<ShareSheet> share_sheet_;            // made on the first share
+  // The main view's launcher entry, which the site's badge goes to from any of its views.
+  std::weak_ptr<UnreadCount> launcher_;
   std::unique_ptr<NavigationGuard> navigation_guard_;
   std::unique_ptr<ExternalLinkPrompt> external_link_prompt_;  // made on the first link for another program
   std::unique_ptr<OriginBar> origin_bar_;
@@ -173,7 +181,7 @@ class WebView {
   std::unique_ptr<SitePermissionsDialog> site_permissions_dialog_;
   std::unique_ptr<PopupWindows> popups_;
   std::vector<std::weak_ptr<WebView>> popup_frames_;  // in the order they opened
-  std::unique_ptr<UnreadCount> unread_count_;
+  std::shared_ptr<UnreadCount> unread_count_;
   std::unique_ptr<FileDrops> file_drops_;
 };
 

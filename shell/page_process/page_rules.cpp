@@ -1,0 +1,39 @@
+#include "page_process/page_rules.hpp"
+
+#include <webkit2/webkit-web-extension.h>
+
+#include <optional>
+
+#include "core/bridge/web_share.hpp"
+#include "core/view/unread_count.hpp"
+
+namespace pelto {
+
+JSCValue* share_rule_function(const SiteFrame& frame) {
+  // A string returned to the engine is its own to free.
+  return jsc_value_new_function(frame.context.get(), nullptr, G_CALLBACK(+[](const char* json) -> char* {
+                                  return g_strdup(share_data_verdict(json ? json : "").c_str());
+                                }),
+                                nullptr, nullptr, G_TYPE_STRING, 1, G_TYPE_STRING);
+}
+
+JSCValue* badge_rule_function(const SiteFrame& frame) {
+  return jsc_value_new_function(frame.context.get(), nullptr, G_CALLBACK(+[](JSCValue* contents) -> char* {
+                                  std::optional<double> number;
+                                  if (!jsc_value_is_undefined(contents))
+                                    number = jsc_value_to_double(contents);
+                                  return g_strdup(app_badge_verdict(number).c_str());
+                                }),
+                                nullptr, nullptr, G_TYPE_STRING, 1, JSC_TYPE_VALUE);
+}
+
+void run_ability_script(const SiteFrame& frame, std::string_view script, JSCValue* request, JSCValue* rule) {
+  JSCValue* ability =
+      jsc_context_evaluate(frame.context.get(), script.data(), static_cast<gssize>(script.size()));
+  if (JSCValue* result =
+          jsc_value_function_call(ability, JSC_TYPE_VALUE, request, JSC_TYPE_VALUE, rule, G_TYPE_NONE))
+    g_object_unref(result);
+  g_object_unref(ability);
+}
+
+}  // namespace pelto
