@@ -4,6 +4,8 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <future>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -22,32 +24,46 @@
 #include "gtk/view/pinch_guard.hpp"
 #include "gtk/web_context.hpp"
 #include "gtk/window.hpp"
+#include "gtk/worker.hpp"
 
 namespace pelto {
 namespace {
 
-// The window icon at every size the program carries, decoded once at start: each window offers the
-// whole list (_NET_WM_ICON on X11) and the desktop draws the size it needs.
-void set_default_window_icons(const Context& context) {
-  std::vector<GObjectPtr<GdkPixbuf>> icons;
-  const RgbaImage& icon = context.default_window_icon;
-  if (icon.width != 0 && icon.rgba.size() == std::size_t{icon.width} * icon.height * 4) {
-    GBytesPtr bytes(g_bytes_new_static(icon.rgba.data(), icon.rgba.size()));
-    icons.push_back(GObjectPtr<GdkPixbuf>::adopt(
-        gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                  static_cast<int>(icon.height), static_cast<int>(icon.width * 4))));
-  }
-  for (const std::string_view image : context.window_icons_at_other_sizes) {
-    GBytesPtr bytes(g_bytes_new_static(image.data(), image.size()));
-    auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
-    GErrorOut error;
-    auto pixbuf =
-        GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_stream(stream.get(), nullptr, error.out()));
-    if (pixbuf)
-      icons.push_back(std::move(pixbuf));
-    else
-      g_critical("a window icon did not decode: %s", error.message());
-  }
+using WindowIcons = std::vector<GObjectPtr<GdkPixbuf>>;
+
+// The window icon at every size the program carries: each window offers the whole list
+// (_NET_WM_ICON on X11) and the desktop draws the size it needs. The pictures are read on a worker
+// while the display opens and the engine starts, which take far longer, and are set before the
+// first window is made.
+std::future<WindowIcons> decode_window_icons(const Context& context) {
+  auto decoded = std::make_shared<std::promise<WindowIcons>>();
+  std::future<WindowIcons> icons = decoded->get_future();
+  // The pictures are the program's own, in memory for the whole run.
+  run_on_worker([decoded, icon = context.default_window_icon, others = context.window_icons_at_other_sizes] {
+    WindowIcons pictures;
+    if (icon.width != 0 && icon.rgba.size() == std::size_t{icon.width} * icon.height * 4) {
+      GBytesPtr bytes(g_bytes_new_static(icon.rgba.data(), icon.rgba.size()));
+      pictures.push_back(GObjectPtr<GdkPixbuf>::adopt(
+          gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                    static_cast<int>(icon.height), static_cast<int>(icon.width * 4))));
+    }
+    for (const std::string_view image : others) {
+      GBytesPtr bytes(g_bytes_new_static(image.data(), image.size()));
+      auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+      GErrorOut error;
+      auto pixbuf =
+          GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_stream(stream.get(), nullptr, error.out()));
+      if (pixbuf)
+        pictures.push_back(std::move(pixbuf));
+      else
+        g_critical("a window icon did not decode: %s", error.message());
+    }
+    decoded->set_value(std::move(pictures));
+  });
+  return icons;
+}
+
+void set_default_window_icons(const WindowIcons& icons) {
   if (icons.empty()) return;
   // GTK copies the list and takes references of its own.
   GList* built = nullptr;
@@ -96,6 +112,7 @@ void Builder::run(Context context) {
     instance->hand_over();
     std::exit(0);
   }
+  auto icons = decode_window_icons(context);
   if (!gtk_init_check(nullptr, nullptr)) fail("running the application failed: cannot open the display");
   install_pinch_guard();
 
@@ -107,7 +124,7 @@ void Builder::run(Context context) {
     app->instance_->on_handed_over([app](const std::string& activation_token) {
       if (!app->windows().empty()) app->windows().front()->bring_forward(activation_token);
     });
-    set_default_window_icons(app->context());
+    set_default_window_icons(icons.get());
     if (menu_) app->set_menu(menu_(*app));
     for (const auto& service : app->services_) service->initialize(*app);
   } catch (const std::exception& e) {
