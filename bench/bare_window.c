@@ -1,6 +1,8 @@
 /* The baseline for the start-up and memory benchmark: a GTK window of the program's size with one
  * WebKitWebView and nothing else. The options switch on, one at a time, what the program adds to a
  * bare view, so that the benchmark can price each of them; without options it is the bare window.
+ * With --sandbox alone it is the fair floor of the program's start-up: the program runs its pages
+ * in the engine's sandbox too, and the sandbox costs each start time and memory of its own.
  *
  *   bare_window [--sandbox] [--profile] [--cookies] [--autoplay]
  *               [--user-agent UA] [--script FILE]...

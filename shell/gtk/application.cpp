@@ -4,6 +4,8 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <future>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -67,6 +69,7 @@ void Builder::run(Context context) {
     instance->hand_over();
     std::exit(0);
   }
+  auto icons = decode_window_icons(context);
   if (!gtk_init_check(nullptr, nullptr)) fail("running the application failed: cannot open the display");
   install_pinch_guard();
 
@@ -78,7 +81,7 @@ void Builder::run(Context context) {
     app->instance_->on_handed_over([app](const std::string& activation_token) {
       if (!app->windows().empty()) app->windows().front()->bring_forward(activation_token);
     });
-    set_default_window_icons(app->context());
+    set_default_window_icons(icons.get());
     if (menu_) app->set_menu(menu_(*app));
     for (const auto& service : app->services_) service->initialize(*app);
   } catch (const std::exception& e) {

@@ -87,9 +87,11 @@ Window::Window(WindowHost host, const WindowDescription& d, std::vector<std::str
 
   gtk_container_add(GTK_CONTAINER(window_), view_->widget());
   connect_signals();
-  carry_out(placement_.created());
 
+  // The page first: the engine starts its processes for it, which takes longest, while the window
+  // gets ready to be placed (on Wayland it speaks with the compositor for that).
   view_->load(d.url);
+  carry_out(placement_.created());
   if (d.visible) show();
 }
 
