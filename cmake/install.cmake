@@ -7,6 +7,7 @@ cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH quenlo_source_dir)
 
 if(TARGET quenlo)
   install(TARGETS quenlo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS pelto_page_process LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/${PROJECT_NAME}/page-process)
 endif()
 
 install(FILES ${quenlo_source_dir}/packaging/linux/${quenlo_app_id}.desktop

@@ -57,7 +57,7 @@ pelto::Context build_context() {
 
 }  // namespace
 
-void run(const char* locale_dir) {
+void run(const char* locale_dir, std::string page_process_dir) {
   use_translations(locale_dir);
   pelto::Builder builder;
   builder.menu([](pelto::App&) { return G_MENU_MODEL(g_menu_new()); })
@@ -65,7 +65,9 @@ void run(const char* locale_dir) {
       .service(std::make_unique<pelto::LinkOpener>())
       .service(std::make_unique<pelto::StoreService>())
       .setup([](pelto::App& app) { start_main_window(app); });
-  builder.run(build_context());
+  pelto::Context context = build_context();
+  context.page_process_folder = std::move(page_process_dir);
+  builder.run(std::move(context));
 }
 
 }  // namespace quenlo

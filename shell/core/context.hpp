@@ -51,6 +51,8 @@ struct Context {
   PermissionSet permissions;
   // Pages served at the local origin.
   std::span<const BundleEntry> bundle;
+  // The folder of the program's module for the engine's page processes; empty for none.
+  std::string page_process_folder;
 };
 
 }  // namespace pelto

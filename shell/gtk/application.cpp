@@ -161,7 +161,9 @@ App::App(Context context, std::vector<std::unique_ptr<Service>> services)
                               local_origin_);
                         },
                 });
-  });
+  }, WebContext::PageProcessModule{.folder = context_.page_process_folder,
+                                    .site_origin = [this] { return site_origin_; },
+                                    .local_origin = local_origin_});
   site_permissions_ = std::make_unique<SitePermissions>(folders_.config / "site_permissions.json", web_context_->get(),
                                                         [this] { return site_origin_; }, local_origin_);
   // Read once: a malformed scope fails the start, not a later click.

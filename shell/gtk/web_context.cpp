@@ -49,7 +49,9 @@ MemoryPressureSettingsPtr page_process_memory_settings() {
 
 }  // namespace
 
-WebContext::WebContext(const AppFolders& folders, const SchemeRegistration& register_schemes) {
+WebContext::WebContext(const AppFolders& folders, const SchemeRegistration& register_schemes,
+                       PageProcessModule module)
+    : module_(std::move(module)) {
   const std::string data_dir = folders.data.string();
   const std::string cache_dir = folders.cache.string();
   auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(
@@ -70,6 +72,18 @@ WebContext::WebContext(const AppFolders& folders, const SchemeRegistration& regi
   webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
 
   register_schemes(context_.get());
+
+  if (!module_.folder.empty()) {
+    // The sandbox lets the page process read this folder.
+    webkit_web_context_set_web_extensions_directory(context_.get(), module_.folder.c_str());
+    g_signal_connect(context_.get(), "initialize-web-extensions",
+                     G_CALLBACK(+[](WebKitWebContext* engine, WebContext* self) {
+                       const std::string site = self->module_.site_origin ? self->module_.site_origin() : "";
+                       webkit_web_context_set_web_extensions_initialization_user_data(
+                           engine, g_variant_new("(ss)", site.c_str(), self->module_.local_origin.c_str()));
+                     }),
+                     this);
+  }
 }
 
 void WebContext::start_spell_checking() {

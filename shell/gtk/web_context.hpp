@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "core/desktop/user_folders.hpp"
 #include "gtk/glib_ptr.hpp"
@@ -16,9 +17,16 @@ class WebContext {
 
   using SchemeRegistration = std::function<void(WebKitWebContext*)>;
 
+  // The program's module in each page process, and whose frames it gives the site's abilities.
+  struct PageProcessModule {
+    std::string folder;  // holds the module alone; empty for none
+    std::function<std::string()> site_origin;  // asked as each page process starts
+    std::string local_origin;
+  };
+
   // The profile lives in `folders.data`, the cache in `folders.cache`. `register_schemes` is called
   // once, before any web view exists.
-  WebContext(const AppFolders& folders, const SchemeRegistration& register_schemes);
+  WebContext(const AppFolders& folders, const SchemeRegistration& register_schemes, PageProcessModule module);
 
   WebKitWebContext* get() const { return context_.get(); }
 
@@ -29,6 +37,7 @@ class WebContext {
 
  private:
   GObjectPtr<WebKitWebContext> context_;
+  PageProcessModule module_;
   bool spell_checking_started_ = false;
 };
 

@@ -7,15 +7,15 @@
 
 namespace quenlo {
 
-std::string catalogue_folder(const char* installed, const char* built_program, const char* built_catalogues) {
+std::string built_or_installed(const char* installed, const char* built_program, const char* built) {
   namespace fs = std::filesystem;
   std::error_code error;
   // The kernel's link names the executable itself, whatever path or symbolic link started it.
   const fs::path running = fs::read_symlink("/proc/self/exe", error);
   if (error) return installed;
-  const fs::path built = fs::weakly_canonical(built_program, error);
-  if (error || running != built) return installed;
-  return built_catalogues;
+  const fs::path program = fs::weakly_canonical(built_program, error);
+  if (error || running != program) return installed;
+  return built;
 }
 
 // The catalogues' name, which the build gives: <locale_dir>/<language>/LC_MESSAGES/<name>.mo.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/scheme_names.hpp"
+#include "core/url_origin.hpp"
 #include "gtk/desktop/desktop_notifications.hpp"
 #include "gtk/desktop/downloads.hpp"
 #include "gtk/view/browser_keys.hpp"
@@ -22,6 +23,7 @@
 #include "gtk/view/leave_prompt.hpp"
 #include "gtk/view/navigation_guard.hpp"
 #include "gtk/view/origin_bar.hpp"
+#include "gtk/view/page_process_channel.hpp"
 #include "gtk/view/page_recovery.hpp"
 #include "gtk/view/permission_prompt.hpp"
 #include "gtk/view/popup_windows.hpp"
@@ -297,6 +299,8 @@ void WebView::attach_common_behaviours(bool main_view, std::function<void()> no_
     gtk_widget_set_valign(bar, GTK_ALIGN_START);
     gtk_overlay_add_overlay(GTK_OVERLAY(over_view_), bar);
   });
+  page_process_ = std::make_unique<PageProcessChannel>(view_.get(), url_origin(site_address_),
+                                                       local_origin(services_.local_scheme));
   fit_emoji_chooser_to_narrow_windows();
   scale_text_only(view_.get());
   navigation_guard_ = std::make_unique<NavigationGuard>(view_.get(), services_.local_scheme, [this](const std::string& uri) {

@@ -29,6 +29,7 @@ class FullScreenHint;
 class LeavePrompt;
 class NavigationGuard;
 class OriginBar;
+class PageProcessChannel;
 class PageRecovery;
 class PermissionPrompt;
 class PopupWindows;
@@ -146,6 +147,7 @@ class WebView {
   EventListener listener_;
   WindowActions window_actions_;
   std::string site_address_;  // the main view's start address
+  std::unique_ptr<PageProcessChannel> page_process_;  // requests of the site's frames, messages to the page
   std::unique_ptr<NavigationGuard> navigation_guard_;
   std::unique_ptr<ExternalLinkPrompt> external_link_prompt_;  // made on the first link for another program
   std::unique_ptr<OriginBar> origin_bar_;
