@@ -55,6 +55,16 @@ MemoryPressureSettingsPtr page_process_memory_settings() {
 WebContext::WebContext(const AppFolders& folders, const SchemeRegistration& register_schemes,
                        PageProcessModule module)
     : module_(std::move(module)) {
+  // The page process paints the page's tiles on worker threads; by default some paint through the
+  // GPU, each thread with a GL context of its own. On Mesa's software GL (a machine without a GPU
+  // driver, a virtual one) those threads crash the page process now and then: two cores kept from
+  // soak runs stopped in a GPU painting thread inside Mesa's software rasterizer, one within a
+  // minute of the start, and a third, of a page process ending, in the GL dispatch library as such
+  // a thread ended; none in the engine's memory release. Without GPU painting threads the tiles are
+  // painted on the CPU painting threads and handed to the compositor as before; a phone-sized page
+  // costs them little. Set before the first page process starts, which inherits it; a value of the
+  // user's wins.
+  g_setenv("WEBKIT_SKIA_GPU_PAINTING_THREADS", "0", FALSE);
   const std::string data_dir = folders.data.string();
   const std::string cache_dir = folders.cache.string();
   auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(
