@@ -212,7 +212,7 @@ def main():
     args = parser.parse_args()
 
     url = f"http://127.0.0.1:{args.port}/bench.html"
-    runs = [{"label": label, "command": command_line(command, url, "{home}"), "away": args.away,
+    runs = [{"label": label, "command": command_line(command, url), "away": args.away,
              "script_back": label in args.script_back or label.startswith("bare+")}
             for label, command in variants(parser, args, bare_options="--sandbox")]
     set_niceness(args)

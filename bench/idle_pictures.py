@@ -194,7 +194,7 @@ def main():
     args = parser.parse_args()
 
     url = f"http://127.0.0.1:{args.port}/bench.html"
-    runs = [{"label": label, "command": command_line(command, url, "{home}")}
+    runs = [{"label": label, "command": command_line(command, url)}
             for label, command in variants(parser, args)]
     set_niceness(args)
     site_pictures = Pictures(args.posts, args.size, args.idle, args.step)

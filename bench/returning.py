@@ -1,9 +1,8 @@
 #!/usr/bin/env python3
 """Returning to a page and scrolling back through it, in web view programs that keep memory apart.
 
-Each window opens http://127.0.0.1:<port>/bench.html in a window; all run side by
-side, each on a display, a D-Bus session bus and a home of its own. The site sends each one, by a
-redirect, to a page of posts with pictures at addresses of their own (cacheable): --pictures of
+Each window opens http://127.0.0.1:<port>/bench.html; all run side by side, each on a display, a
+D-Bus session bus and a home of its own. The site sends each one, by a redirect, to a page of posts with pictures at addresses of their own (cacheable): --pictures of
 them, 300 by default (90 MB decoded), enough that the page process stands above the size where a
 memory setting starts releasing memory; fewer show the cost on a page of ordinary weight. Each
 round the page scrolls to its end (every picture decoded), opens a second page like it, stays
@@ -171,7 +170,7 @@ def main():
         parser.error("--rounds must be at least 2: the first return only warms the page and is not counted")
 
     url = f"http://127.0.0.1:{args.port}/bench.html"
-    runs = [{"label": label, "command": command_line(command, url, "{home}")}
+    runs = [{"label": label, "command": command_line(command, url)}
             for label, command in variants(parser, args, bare_options="--sandbox")]
     set_niceness(args)
 

@@ -274,7 +274,7 @@ def main():
         for feed in feeds:
             for window in range(args.windows):
                 runs.append({"label": f"{label}/{feed}" + (f"/{window + 1}" if args.windows > 1 else ""),
-                             "variant": label, "feed": feed, "command": command_line(command, url, "{home}")})
+                             "variant": label, "feed": feed, "command": command_line(command, url)})
     set_niceness(args)
 
     scratch = Path(tempfile.mkdtemp(prefix="quenlo-soak-"))

@@ -14,6 +14,9 @@
 # where the memory goes. --bare-with adds a bare window with some of its options (for instance
 # "viewer=--cache-model viewer" or "limit=--memory-limit 300"), to try an engine setting on its own.
 # The bare window keeps the engine's defaults: the soak shows what the program's settings change.
+# USS leaves out what two processes of a tree share, as Chromium's zygote does with the renderers it
+# forks; "own" counts each page the tree made for itself once, the zygote's shared ones included,
+# and no file pages (windows_under_test.py gives the details): the fairer figure across engines.
 # Chromium (./scripts/setup-debian.sh --with-bench) runs in a private profile with a fresh home;
 # it is left out with a notice when it is not installed. Needs root (the own figure reads pagemap).
 # Runs at nice -10 unless --nice says otherwise.

@@ -31,6 +31,7 @@ import array
 import contextlib
 import importlib.util
 import os
+import shlex
 import shutil
 import subprocess
 import sys
@@ -107,10 +108,6 @@ def set_niceness(args):
         print(f"niceness {args.nice} not set ({error}); running at {os.nice(0)}", file=sys.stderr)
 
 
-def start_url(args):
-    return f"http://127.0.0.1:{args.port}/bench.html"
-
-
 def build(args):
     """Builds the program for the fixture site on the bench's port, and the bare window beside it."""
     env = dict(os.environ, source_dir=str(SOURCE_DIR), build_dir=args.build_dir, port=str(args.port))
@@ -120,7 +117,6 @@ def build(args):
 def variants(parser, args, bare_options=""):
     """[(label, command with {url} and {home})]: the windows the options ask for, built first; or
     the LABEL=COMMAND variants given. The plain bare window comes last (the baseline of ratios)."""
-    import shlex
     if args.variants:
         chosen = []
         for spec in args.variants:
@@ -158,23 +154,15 @@ def chromium_command(chromium="chromium"):
     if os.geteuid() == 0:
         switches.append("--no-sandbox")
     return " ".join([chromium, "--user-data-dir={home}/chromium-profile", "--app={url}"]
-                    + ["'" + s + "'" for s in switches])
+                    + [shlex.quote(s) for s in switches])
 
 
-def command_line(command, url, home):
-    import shlex
-    return [part.replace("{url}", url).replace("{home}", str(home)) for part in shlex.split(command)]
+def command_line(command, url):
+    """A variant's command as a list, {url} replaced ({home} is, when the window is started)."""
+    return [part.replace("{url}", url) for part in shlex.split(command)]
 
 
 # --- starting them apart -------------------------------------------------------------------------
-
-def make_home(parent):
-    import tempfile
-    home = Path(tempfile.mkdtemp(prefix="home-", dir=parent))
-    for sub in ("config", "data", "cache"):
-        (home / sub).mkdir()
-    return home
-
 
 @contextlib.contextmanager
 def session_bus():
@@ -193,7 +181,7 @@ def start_apart(stack, run, scratch, log):
     """Starts `run["command"]` (a command with {url} already replaced; {home} is replaced here) on an
     Xvfb + openbox display, a session bus and a home of its own, all ended with `stack`; sets
     `run["log"]` (its output), `run["process"]` and `run["display"]`."""
-    from measure import stop_tree
+    from measure import make_home, stop_tree
     display = stack.enter_context(Display())
     bus = stack.enter_context(session_bus())
     home = make_home(scratch)
