@@ -2,12 +2,13 @@
 """Returning to a page and scrolling back through it, in web view programs that keep memory apart.
 
 Each window opens http://127.0.0.1:<port>/bench.html; all run side by side, each on a display, a
-D-Bus session bus and a home of its own. The site sends each one, by a redirect, to a page of posts with pictures at addresses of their own (cacheable): --pictures of
-them, 300 by default (90 MB decoded), enough that the page process stands above the size where a
-memory setting starts releasing memory; fewer show the cost on a page of ordinary weight. Each
-round the page scrolls to its end (every picture decoded), opens a second page like it, stays
-there --away seconds (longer than the engine's memory check, 30 s by default, so that a check falls
-while the first page is away) and goes back. On its return the first page reports:
+D-Bus session bus and a home of its own. The site sends each one, by a redirect, to a page of posts
+with pictures at addresses of their own (cacheable): --pictures of them, 300 by default (90 MB
+decoded), enough that the page process stands above the size where a memory setting starts releasing
+memory; fewer show the cost on a page of ordinary weight. Each round the page scrolls to its end
+(every picture decoded), opens a second page like it, stays there --away seconds (longer than the
+engine's memory check, 30 s by default, so that a check falls while the first page is away) and goes
+back. On its return the first page reports:
   back ms:   from history.back() on the second page to the first page's pageshow;
   cached:    whether the page came back from the back-forward cache (pageshow's persisted);
   refetched: pictures the page asked the site for again while it came back and scrolled;
