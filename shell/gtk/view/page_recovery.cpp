@@ -161,7 +161,7 @@ PageRecovery::~PageRecovery() {
 
 void PageRecovery::load_failed(const std::string& uri, LoadFailure failure, const std::string& reason) {
   load_failed_ = true;
-  place_after_crash_.reset();
+  reloading_after_crash_ = false;
   watch_system();
   const bool online = network_available();
   std::unique_ptr<GUri, GDeleter<g_uri_unref>> parsed(g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr));
@@ -192,8 +192,10 @@ void PageRecovery::load_started() {
 
 void PageRecovery::load_finished() {
   if (showing_problem_page_ || load_failed_) return;
-  if (place_after_crash_) restore_reading_place(*place_after_crash_);
-  place_after_crash_.reset();
+  // Only where the page that finished is the one that crashed: the reader may have gone elsewhere.
+  if (reloading_after_crash_)
+    if (const auto place = places_.after_crash(current_uri(view_))) restore_reading_place(*place);
+  reloading_after_crash_ = false;
   retries_ = false;
   schedule_.reset();
   cancel_retry();
@@ -205,12 +207,12 @@ void PageRecovery::process_ended(ProcessEnd end, const char* why) {
       return;
     case CrashResponse::reload:
       g_printerr("The page process ended (%s); loading the page again.\n", why);
-      place_after_crash_ = places_.after_crash(current_uri(view_));
+      reloading_after_crash_ = true;
       webkit_web_view_reload(view_);
       return;
     case CrashResponse::show_problem_page:
       g_printerr("The page process ended again (%s); waiting for the user to reload.\n", why);
-      place_after_crash_.reset();
+      reloading_after_crash_ = false;
       retries_ = false;
       show_problem_page(current_uri(view_), {crash_problem_text(), filled_text(_("The page process ended: {reason}"), {{"reason", why}}), _("Reload")});
       return;

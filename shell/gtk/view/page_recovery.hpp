@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "core/view/page_recovery.hpp"
@@ -45,7 +44,7 @@ class PageRecovery {
   WebKitWebView* view_;
   WebKitUserContentManager* content_;
   ReadingPlaces places_;
-  std::optional<ReadingPlace> place_after_crash_;  // where the page being loaded after a crash opens
+  bool reloading_after_crash_ = false;  // the load under way reloads a page whose process crashed
   RetrySchedule schedule_;
   CrashPolicy crashes_;
   bool problem_page_pending_ = false;  // the next load to start is the problem page itself
