@@ -40,8 +40,7 @@ import threading
 import time
 from pathlib import Path
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from harness import Display  # noqa: E402  (the end-to-end tests' Xvfb + openbox display)
+from windows_under_test import Display, GnomeShell  # the end-to-end tests' displays
 
 PAGE_SIZE = os.sysconf("SC_PAGE_SIZE")
 PFN_MASK = (1 << 55) - 1
@@ -459,8 +458,6 @@ def main():
         runtime_dir.mkdir(mode=0o700)
     results = {label: [] for label, _ in variants}
     try:
-        if args.wayland:
-            from gnome_shell import GnomeShell  # the tests' headless Wayland desktop; needs Debian's python3-gi
         with (GnomeShell() if args.wayland else Display()) as display, Site(args.port) as site:
             if args.wayland:
                 runtime_dir = display.runtime  # where a client finds the shell's Wayland socket

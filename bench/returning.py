@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """Returning to a page and scrolling back through it, in web view programs that keep memory apart.
 
-Each variant is a command that opens http://127.0.0.1:<port>/bench.html in a window; all run side by
-side, each on a display, a D-Bus session bus and a home of its own. The site sends each one, by a
-redirect, to a page of posts with pictures at addresses of their own (cacheable): --pictures of
-them, 300 by default (90 MB decoded), enough that the page process stands above the size where a
-memory setting starts releasing memory; fewer show the cost on a page of ordinary weight. Each
-round the page scrolls to its end (every picture decoded), opens a second page like it, stays
-there --away seconds (longer than the engine's memory check, 30 s by default, so that a check falls
-while the first page is away) and goes back. On its return the first page reports:
+Each window opens http://127.0.0.1:<port>/bench.html; all run side by side, each on a display, a
+D-Bus session bus and a home of its own. The site sends each one, by a redirect, to a page of posts
+with pictures at addresses of their own (cacheable): --pictures of them, 300 by default (90 MB
+decoded), enough that the page process stands above the size where a memory setting starts releasing
+memory; fewer show the cost on a page of ordinary weight. Each round the page scrolls to its end
+(every picture decoded), opens a second page like it, stays there --away seconds (longer than the
+engine's memory check, 30 s by default, so that a check falls while the first page is away) and goes
+back. On its return the first page reports:
   back ms:   from history.back() on the second page to the first page's pageshow;
   cached:    whether the page came back from the back-forward cache (pageshow's persisted);
   refetched: pictures the page asked the site for again while it came back and scrolled;
@@ -16,14 +16,15 @@ while the first page is away) and goes back. On its return the first page report
              one step a frame (pictures dropped from memory are decoded again on the way).
 Printed per variant: the median of each over the rounds after the first.
 
-Usage: returning.py [--rounds N] [--away S] [--pictures N] [--port P] LABEL=COMMAND ...
+Usage: returning.py [--rounds N] [--away S] [--pictures N] [window options] [LABEL=COMMAND ...]
+The window options pick the windows as windows_under_test.py describes: the program, Chromium and
+the bare window (here with the engine's sandbox on, as the program has it) by default.
 Run it under its own D-Bus session (dbus-run-session), as returning.sh does.
 """
 
 import argparse
 import contextlib
 import json
-import shlex
 import shutil
 import statistics
 import sys
@@ -34,7 +35,8 @@ from pathlib import Path
 from urllib.parse import quote
 
 from measure import Site
-from soak import png, start_apart
+from soak import png
+from windows_under_test import add_window_options, command_line, set_niceness, start_apart, variants
 
 PAGE_HTML = """<!doctype html>
 <html lang="en"><head><meta charset="utf-8"><title>Return</title>
@@ -162,20 +164,16 @@ def main():
     parser.add_argument("--rounds", type=int, default=6)
     parser.add_argument("--away", type=float, default=35, help="seconds on the second page")
     parser.add_argument("--pictures", type=int, default=300, help="pictures on each page, 320x240 each")
-    parser.add_argument("--port", type=int, default=28771)
     parser.add_argument("--timeout", type=float, default=90.0)
-    parser.add_argument("variants", nargs="+", metavar="LABEL=COMMAND")
+    add_window_options(parser)
     args = parser.parse_args()
     if args.rounds < 2:
         parser.error("--rounds must be at least 2: the first return only warms the page and is not counted")
 
     url = f"http://127.0.0.1:{args.port}/bench.html"
-    runs = []
-    for spec in args.variants:
-        label, _, command = spec.partition("=")
-        if not command:
-            parser.error(f"variant {spec!r} is not LABEL=COMMAND")
-        runs.append({"label": label, "command": [part.replace("{url}", url) for part in shlex.split(command)]})
+    runs = [{"label": label, "command": command_line(command, url)}
+            for label, command in variants(parser, args, bare_options="--sandbox")]
+    set_niceness(args)
 
     scratch = Path(tempfile.mkdtemp(prefix="quenlo-returning-"))
     site_returns = Returns(args.away, args.pictures)

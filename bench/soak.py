@@ -8,25 +8,26 @@ every 2 s five posts are added at the end (text in nested divs, then in turn an 
 data URL drawn on a canvas, and an image at a URL of its own) and the page scrolls to the end.
   removing: every 60 s all posts but the last 200 are removed, as a virtualised feed does;
   keeping:  nothing is ever removed.
-Every minute (--interval) the USS and Pss of each process tree (the program and all its engine
-helpers) are sampled; at the end each variant's slope over the last half of the run (least
-squares) and its last figure are printed. The slope is the USS's: Pss shares each library page
-among every process on the machine that maps it, so it moves when other engine processes start or
-end (the other windows of the run among them).
+Every minute (--interval) the USS and the own memory of each process tree (the program or browser
+and all its helpers; see windows_under_test.py for how each is counted, Chromium's zygote among
+them) are sampled; at the end each variant's figure at the half and at the end of the run and its
+USS slope over the last half (least squares) are printed. Pss is kept in the samples only: it
+shares each library page among every process on the machine that maps it, so it moves when other
+engine processes start or end (the other windows of the run among them).
 
-Usage: soak.py [--minutes M] [--interval S] [--port P] [--feeds removing,keeping] [--media KINDS]
-               [--logs DIR] [--json FILE] LABEL=COMMAND ...
-In a COMMAND, {url} stands for the start address. --media picks what the posts carry besides text,
-cycling through the list: svg, data, url (all three by default) or none (text only).
+Usage: soak.py [--minutes M] [--interval S] [--windows N] [--feeds removing,keeping] [--media KINDS]
+               [--build script|markup] [--logs DIR] [--json FILE] [window options] [LABEL=COMMAND ...]
+The window options (--port, --build-dir, --nice, --bare-with, --no-program, --no-bare, --chromium,
+--no-chromium) pick the windows as windows_under_test.py describes: the program, Chromium and the
+bare window by default, --windows N of each on each feed. --media picks what the posts carry besides
+text, cycling through the list: svg, data, url (all three by default) or none (text only).
 Run it under its own D-Bus session (dbus-run-session), as soak.sh does.
 """
 
 import argparse
 import contextlib
 import json
-import shlex
 import shutil
-import subprocess
 import sys
 import tempfile
 import threading
@@ -35,7 +36,8 @@ import zlib
 from pathlib import Path
 from urllib.parse import quote
 
-from measure import Display, Site, make_home, mib, stop_tree, tree_smaps
+from measure import Site
+from windows_under_test import add_window_options, command_line, mib, set_niceness, start_apart, variants, weigh
 
 FEEDS = {"removing": 200, "keeping": 0}   # posts kept at each clean-up; 0 keeps all
 
@@ -231,35 +233,6 @@ class Feeds:
                 self.loaded[label].set()
 
 
-@contextlib.contextmanager
-def session_bus():
-    """A D-Bus session bus of its own, so that the program's single-instance check sees no other run."""
-    daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                              start_new_session=True)
-    try:
-        yield daemon.stdout.readline().strip()
-    finally:
-        daemon.terminate()
-        daemon.wait()
-
-
-def start_apart(stack, run, scratch, log):
-    """Starts `run["command"]` on an Xvfb + openbox display, a session bus and a home of its own, all
-    ended with `stack`; sets `run["log"]` (its output) and `run["process"]`."""
-    display = stack.enter_context(Display())
-    bus = stack.enter_context(session_bus())
-    home = make_home(scratch)
-    env = dict(display.env, HOME=str(home), XDG_CONFIG_HOME=str(home / "config"),
-               XDG_DATA_HOME=str(home / "data"), XDG_CACHE_HOME=str(home / "cache"),
-               DBUS_SESSION_BUS_ADDRESS=bus)
-    run["log"] = log
-    with open(log, "wb") as out:
-        run["process"] = subprocess.Popen(run["command"], env=env, stdin=subprocess.DEVNULL,
-                                          stdout=out, stderr=out, start_new_session=True)
-    stack.callback(stop_tree, run["process"])
-
-
 def write_json(path, runs, summary=None):
     Path(path).write_text(json.dumps(
         {"runs": [{"label": r["label"], "samples": r["samples"]} for r in runs], "summary": summary}, indent=1))
@@ -280,7 +253,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--minutes", type=float, default=20)
     parser.add_argument("--interval", type=float, default=60, help="seconds between samples")
-    parser.add_argument("--port", type=int, default=28771)
+    parser.add_argument("--windows", type=int, default=1, help="windows of each variant on each feed")
     parser.add_argument("--feeds", default="removing,keeping")
     parser.add_argument("--media", default="svg,data,url")
     parser.add_argument("--build", choices=("script", "markup"), default="script",
@@ -289,7 +262,7 @@ def main():
     parser.add_argument("--timeout", type=float, default=90.0)
     parser.add_argument("--logs", help="keep each variant's standard error in this folder")
     parser.add_argument("--json", help="write all samples to this file")
-    parser.add_argument("variants", nargs="+", metavar="LABEL=COMMAND")
+    add_window_options(parser)
     args = parser.parse_args()
 
     feeds = args.feeds.split(",")
@@ -297,19 +270,18 @@ def main():
         parser.error(f"unknown feed {unknown[0]!r}; feeds: {', '.join(FEEDS)}")
     url = f"http://127.0.0.1:{args.port}/bench.html"
     runs = []
-    for spec in args.variants:
-        label, _, command = spec.partition("=")
-        if not command:
-            parser.error(f"variant {spec!r} is not LABEL=COMMAND")
+    for label, command in variants(parser, args):
         for feed in feeds:
-            runs.append({"label": f"{label}/{feed}", "feed": feed,
-                         "command": [part.replace("{url}", url) for part in shlex.split(command)]})
+            for window in range(args.windows):
+                runs.append({"label": f"{label}/{feed}" + (f"/{window + 1}" if args.windows > 1 else ""),
+                             "variant": label, "feed": feed, "command": command_line(command, url)})
+    set_niceness(args)
 
     scratch = Path(tempfile.mkdtemp(prefix="quenlo-soak-"))
     logs = Path(args.logs) if args.logs else scratch
     logs.mkdir(parents=True, exist_ok=True)
     site_feeds = Feeds(args.media, args.build)
-    width = max(len(run["label"]) for run in runs)
+    width = max(max(len(run["label"]) for run in runs), 22)
     try:
         with contextlib.ExitStack() as stack, Site(args.port, site_feeds.get, site_feeds.post):
             for run in runs:
@@ -321,8 +293,8 @@ def main():
                 run["start"] = time.monotonic()
                 run["samples"] = []
             print(f"{len(runs)} windows side by side, {args.minutes:g} minutes, media {args.media}", flush=True)
-            print(f"{'minute':>6}  " + "  ".join(f"{r['label']:>{max(width, 22)}}" for r in runs), flush=True)
-            print(f"{'':>6}  " + "  ".join(f"{'USS / Pss MiB, posts':>{max(width, 22)}}" for _ in runs), flush=True)
+            print(f"{'minute':>6}  " + "  ".join(f"{r['label']:>{width}}" for r in runs), flush=True)
+            print(f"{'':>6}  " + "  ".join(f"{'USS / own MiB, posts':>{width}}" for _ in runs), flush=True)
             began = time.monotonic()
             step = 0
             while True:
@@ -330,15 +302,15 @@ def main():
                 for run in runs:
                     if run["process"].poll() is not None:
                         raise RuntimeError(f"{run['label']} ended early; see {run['log']}")
-                    memory = tree_smaps(run["process"].pid)
+                    memory = weigh(run["process"].pid)
                     stats = site_feeds.stats.get(run["label"], {})
                     run["samples"].append({"minute": (time.monotonic() - run["start"]) / 60,
-                                           "uss": memory["uss"], "pss": memory["pss"],
+                                           "uss": memory["uss"], "pss": memory["pss"], "own": memory["own"],
                                            "processes": memory["processes"],
                                            "added": stats.get("added"), "in_page": stats.get("inPage")})
-                    cells.append(f"{mib(memory['uss']):6.1f} /{mib(memory['pss']):6.1f} "
+                    cells.append(f"{mib(memory['uss']):6.1f} /{mib(memory['own']):6.1f} "
                                  f"{stats.get('added', 0):>5}/{stats.get('inPage', 0):<4}")
-                print(f"{step * args.interval / 60:6.1f}  " + "  ".join(f"{c:>{max(width, 22)}}" for c in cells),
+                print(f"{step * args.interval / 60:6.1f}  " + "  ".join(f"{c:>{width}}" for c in cells),
                       flush=True)
                 if args.json:   # after every sample: a long run stopped early still leaves its figures
                     write_json(args.json, runs)
@@ -354,20 +326,21 @@ def main():
             shutil.rmtree(scratch, ignore_errors=True)
 
     half = args.minutes / 2
-    print(f"\nUSS of each tree (Pss in brackets), MiB; slope of the USS over minutes {half:g}-{args.minutes:g}:")
+    print(f"\nUSS of each tree (own in brackets), MiB; slope of the USS over minutes {half:g}-{args.minutes:g}:")
     summary = {}
     for run in runs:
         samples = run["samples"]
         last = [s for s in samples if s["minute"] >= half - 0.05]
         uss_slope = slope([(s["minute"], mib(s["uss"])) for s in last])
         first, end = samples[0], samples[-1]
-        web = [p for p in end["processes"] if p["name"].startswith("WebKitWebProces")]
-        summary[run["label"]] = {"start_uss": first["uss"], "end_uss": end["uss"], "start_pss": first["pss"],
-                                 "end_pss": end["pss"], "slope_uss": uss_slope}
-        print(f"  {run['label']:<{width}}  start {mib(first['uss']):6.1f} ({mib(first['pss']):6.1f})"
-              f"  end {mib(end['uss']):6.1f} ({mib(end['pss']):6.1f})"
+        halfway = min(samples, key=lambda s: abs(s["minute"] - half))
+        summary[run["label"]] = {"start_uss": first["uss"], "end_uss": end["uss"], "start_own": first["own"],
+                                 "end_own": end["own"], "half_uss": halfway["uss"], "half_own": halfway["own"],
+                                 "slope_uss": uss_slope}
+        print(f"  {run['label']:<{width}}  start {mib(first['uss']):6.1f} ({mib(first['own']):6.1f})"
+              f"  minute {halfway['minute']:4.1f} {mib(halfway['uss']):6.1f} ({mib(halfway['own']):6.1f})"
+              f"  end {mib(end['uss']):6.1f} ({mib(end['own']):6.1f})"
               f"  slope {uss_slope:+6.2f} MiB/min"
-              f"  web process at the end {mib(sum(p['pss'] for p in web)):6.1f} Pss"
               f"  posts {end['added']} added, {end['in_page']} in page", flush=True)
     if args.json:
         write_json(args.json, runs, summary)

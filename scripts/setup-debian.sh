@@ -3,6 +3,8 @@
 # The one place where the project's system packages are named.
 #   --with-package-tools  also what building the .deb needs
 #   --with-tests          also what building the .deb and running every test need
+#   --with-bench          also what the side-by-side benchmarks compare the program with: Chromium
+#                         (bench/soak.sh and the scripts beside it); may be given after --with-tests
 #   --with-asset-tools    also what remaking the checked-in icons and test clips needs
 #                         (packaging/make-icons.sh, tests/e2e/site/media/make-media.sh)
 #   --runtime-depends     installs nothing; prints the packages the program needs at run time that no
@@ -42,10 +44,15 @@ test_packages=(
   clang libclang-rt-dev llvm
   "${recommended_packages[@]}"
 )
+# The peer on another engine in the benchmarks (its app mode); no build or test runs it, CI leaves it out.
+bench_packages=(chromium)
 # Renderers and encoders of the checked-in icons and test clips; the build and the tests never run them.
 asset_packages=(librsvg2-bin icnsutils python3 ffmpeg)
 
 want=("${build_packages[@]}")
+for option in "$@"; do
+  [ "$option" = --with-bench ] && want+=("${bench_packages[@]}")
+done
 case "${1:-}" in
   --runtime-depends)
     (IFS=,; printf '%s\n' "${runtime_packages[*]}" | sed 's/,/, /g')

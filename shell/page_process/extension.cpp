@@ -3,6 +3,7 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include "page_process/abilities.hpp"
+#include "page_process/quiet_release.hpp"
 #include "page_process/site_frame.hpp"
 #include "page_process/view_requests.hpp"
 
@@ -33,6 +34,7 @@ void page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 // that gives none) no frame gets anything.
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
                                                                                const GVariant* user_data) {
+  pelto::start_quiet_release(extension);
   auto* data = const_cast<GVariant*>(user_data);
   if (!data || !g_variant_is_of_type(data, G_VARIANT_TYPE("(ss)"))) return;
   const char* site = nullptr;

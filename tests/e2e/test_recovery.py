@@ -166,6 +166,26 @@ class PageProcessTest(ScreenTest):
         program.close()
         self.assertIn(b"page process ended", program.stderr)
 
+    def test_after_a_crash_the_reader_is_back_where_they_were_in_the_feed(self):
+        program = self.launch("/recovery-feed.html")
+        program.wait_window()
+        self.site.report("feed-filled")
+        for _ in range(6):
+            self.display.x("xdotool", "key", "Page_Down")
+            time.sleep(0.2)
+        place = wait_for(lambda: self.site.reports_of("feed-scrolled"), what="the page to be scrolled")[-1]["y"]
+        self.assertGreater(place, 1000)
+        time.sleep(1)  # the program hears of the last scroll a moment after it ends
+        self.site.forget()
+
+        self.kill_page_process(program)
+        self.site.report("feed-loaded", timeout=20)
+        self.site.report("feed-filled")
+        # The posts came after the page had loaded: the place is reached once the feed is tall enough.
+        back = wait_for(lambda: [r for r in self.site.reports_of("feed-scrolled") if abs(r["y"] - place) < 2],
+                        what=f"the feed to be back at {place}")
+        self.assertTrue(back)
+
     def test_a_hung_page_offers_a_reload_that_brings_the_site_back(self):
         program = self.launch("/busy.html")
         program.wait_window()

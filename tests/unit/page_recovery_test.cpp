@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,8 @@ using pelto::CrashPolicy;
 using pelto::CrashResponse;
 using pelto::LoadFailure;
 using pelto::ProcessEnd;
+using pelto::ReadingPlace;
+using pelto::ReadingPlaces;
 using std::chrono::seconds;
 
 TEST(PageRecovery, OnlyFailuresOnTheWayToTheSiteGetTheProblemPage) {
@@ -192,6 +197,42 @@ TEST(PageRecovery, ACrashReloadsOnceAndARepeatWithinAMinuteStops) {
     CrashPolicy policy;
     for (std::size_t i = 0; i < c.ends.size(); ++i)
       EXPECT_EQ(policy.on_end(c.ends[i].first, t0 + c.ends[i].second), c.responses[i]) << i;
+  }
+}
+
+TEST(PageRecovery, ACrashedPageOpensAtTheLastPlaceReportedForThatVeryAddress) {
+  const double nan = std::nan("");
+  const double inf = std::numeric_limits<double>::infinity();
+  const char* feed = "https://example.com/feed";
+  struct Report {
+    const char* uri;
+    double x, y;
+  };
+  const struct {
+    const char* name;
+    std::vector<Report> reports;
+    const char* reloaded;
+    std::optional<ReadingPlace> place;
+  } cases[] = {
+      {"never scrolled", {}, feed, std::nullopt},
+      {"scrolled down the feed", {{feed, 0, 3012}}, feed, ReadingPlace{0, 3012}},
+      {"the latest report counts", {{feed, 0, 3012}, {feed, 40, 800.5}}, feed, ReadingPlace{40, 800.5}},
+      {"scrolled back to the top", {{feed, 0, 3012}, {feed, 0, 0}}, feed, std::nullopt},
+      {"the place of another page", {{feed, 0, 3012}}, "https://example.com/post/7", std::nullopt},
+      {"the same page under another fragment", {{feed, 0, 3012}}, "https://example.com/feed#top", std::nullopt},
+      {"left for a page that never scrolled, then back",
+       {{feed, 0, 3012}, {"https://example.com/post/7", 0, 90}}, feed, std::nullopt},
+      {"a negative report is ignored", {{feed, 0, 3012}, {feed, 0, -5}}, feed, ReadingPlace{0, 3012}},
+      {"not a number is ignored", {{feed, 0, 3012}, {feed, nan, 10}}, feed, ReadingPlace{0, 3012}},
+      {"an endless place is ignored", {{feed, 0, 3012}, {feed, 0, inf}}, feed, ReadingPlace{0, 3012}},
+      {"beyond any page is ignored", {{feed, 0, 3012}, {feed, 0, 1e12}}, feed, ReadingPlace{0, 3012}},
+      {"no address to reload", {{"", 0, 3012}}, "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadingPlaces places;
+    for (const auto& r : c.reports) places.scrolled(r.uri, r.x, r.y);
+    EXPECT_EQ(places.after_crash(c.reloaded), c.place);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "core/view/page_recovery.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/filled_text.hpp"
 #include "core/translation.hpp"
@@ -154,6 +155,20 @@ CrashResponse CrashPolicy::on_end(ProcessEnd end, Clock::time_point now) {
   last_crash_ = now;
   if (end == ProcessEnd::out_of_memory || again) return CrashResponse::show_problem_page;
   return CrashResponse::reload;
+}
+
+void ReadingPlaces::scrolled(std::string_view uri, double x, double y) {
+  // A page is at most a few million pixels long; the engine's own limit on a layout is far below this.
+  constexpr double kFarthest = 1e9;
+  const auto valid = [&](double v) { return std::isfinite(v) && v >= 0 && v <= kFarthest; };
+  if (!valid(x) || !valid(y)) return;
+  uri_ = uri;
+  place_ = {x, y};
+}
+
+std::optional<ReadingPlace> ReadingPlaces::after_crash(std::string_view uri) const {
+  if (uri.empty() || uri != uri_ || place_ == ReadingPlace{}) return std::nullopt;
+  return place_;
 }
 
 }  // namespace pelto

@@ -100,4 +100,26 @@ class CrashPolicy {
   std::optional<Clock::time_point> last_crash_;
 };
 
+// Where the reader is on the page, from the page's reports of its scroll position, so that a page
+// loaded again after its process ended opens where they were: the engine loads it from the top.
+struct ReadingPlace {
+  double x = 0;
+  double y = 0;
+  friend bool operator==(const ReadingPlace&, const ReadingPlace&) = default;
+};
+
+class ReadingPlaces {
+ public:
+  // The page at `uri` is scrolled to (x, y). A report that is no place (negative, not a number,
+  // beyond any page) is ignored.
+  void scrolled(std::string_view uri, double x, double y);
+  // Where to bring the reader back when `uri` is loaded again after a crash: only a place of that
+  // very address, and none at the top of the page, where the engine opens it anyway.
+  std::optional<ReadingPlace> after_crash(std::string_view uri) const;
+
+ private:
+  std::string uri_;
+  ReadingPlace place_;
+};
+
 }  // namespace pelto

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/quiet_release.hpp"
 #include "core/spelling_languages.hpp"
 #include "gtk/base/worker.hpp"
 
@@ -29,22 +30,24 @@ std::vector<std::string> installed_dictionaries() {
 }
 
 // On a busy feed kept open all day the page process grows with what the page let go: removed
-// elements live until a full garbage collection, which a small script heap seldom asks for, and
-// their pictures stay decoded as long as they live. Only the engine's strict memory release frees
-// them (it drops decoded pictures, compiled script and the back-forward cache, and collects
-// garbage); it acts when a check finds the process above half the limit, and the default limit is
-// the machine's memory up to 3 GB: in practice, never. At 300 MB it acts once the page process
-// passes 150 MB, and at the engine's own pace (a check every 30 s): measured on the feed, the
-// process levels off there, and its milder release of caches alone, or the allocator's settings,
-// do not stop the growth.
-constexpr unsigned kPageProcessMemoryLimitMB = 300;
-
+// elements, their pictures and what the document keeps of each resource it loaded live until the
+// engine's strict release, which acts when a check (every 30 s) finds the process above its strict
+// line; the default limit is the machine's memory up to 3 GB: in practice, never. Measured on the
+// feed, a full garbage collection every 10 s and the engine's milder release of caches, or the
+// allocator's settings, do not stop the growth; the strict release holds the process at about
+// 180 MB. But it also empties the back-forward cache. So the engine's own strict line is near the
+// limit, for emergencies, and the page process asks for the same release at half the limit once
+// its page has been shown for two minutes (page_process/quiet_release, core/quiet_release.hpp):
+// the page the reader left a moment ago is still there when they go back.
 using MemoryPressureSettingsPtr =
     std::unique_ptr<WebKitMemoryPressureSettings, GDeleter<webkit_memory_pressure_settings_free>>;
 
 MemoryPressureSettingsPtr page_process_memory_settings() {
   MemoryPressureSettingsPtr settings(webkit_memory_pressure_settings_new());
   webkit_memory_pressure_settings_set_memory_limit(settings.get(), kPageProcessMemoryLimitMB);
+  // The strict one first: the engine refuses a mild fraction above the strict one.
+  webkit_memory_pressure_settings_set_strict_threshold(settings.get(), kEmergencyReleaseFraction);
+  webkit_memory_pressure_settings_set_conservative_threshold(settings.get(), kMildReleaseFraction);
   return settings;
 }
 
@@ -53,6 +56,16 @@ MemoryPressureSettingsPtr page_process_memory_settings() {
 WebContext::WebContext(const AppFolders& folders, const SchemeRegistration& register_schemes,
                        PageProcessModule module)
     : module_(std::move(module)) {
+  // The page process paints the page's tiles on worker threads; by default some paint through the
+  // GPU, each thread with a GL context of its own. On Mesa's software GL (a machine without a GPU
+  // driver, a virtual one) those threads crash the page process now and then: two cores kept from
+  // soak runs stopped in a GPU painting thread inside Mesa's software rasterizer, one within a
+  // minute of the start, and a third, of a page process ending, in the GL dispatch library as such
+  // a thread ended; none in the engine's memory release. Without GPU painting threads the tiles are
+  // painted on the CPU painting threads and handed to the compositor as before; a phone-sized page
+  // costs them little. Set before the first page process starts, which inherits it; a value of the
+  // user's wins.
+  g_setenv("WEBKIT_SKIA_GPU_PAINTING_THREADS", "0", FALSE);
   const std::string data_dir = folders.data.string();
   const std::string cache_dir = folders.cache.string();
   auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(

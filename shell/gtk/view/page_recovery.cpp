@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string_view>
 
@@ -17,6 +18,37 @@ namespace {
 constexpr unsigned kRetryAfterNetworkMs = 500;
 // After waking up the network needs a moment to come back.
 constexpr unsigned kRetryAfterWakeMs = 3000;
+
+// The scroll position is read in a script world of its own, which the page's scripts cannot see or
+// call, and told once a scroll has ended: a page process that crashes takes nothing of it along.
+constexpr const char* kPlaceWorld = "pelto-reading-place";
+constexpr const char* kPlaceHandler = "readingPlace";
+constexpr const char* kWatchPlaceScript = R"js((() => {
+  let quiet = 0;
+  addEventListener("scroll", () => {
+    clearTimeout(quiet);
+    quiet = setTimeout(() => webkit.messageHandlers.readingPlace.postMessage({x: scrollX, y: scrollY}), 300);
+  }, {passive: true});
+})();)js";
+// Scrolls to the place once the page is long enough for it: an endless feed builds its posts from
+// script after its load. It gives up after ten seconds, and at once when the reader scrolls, types
+// or clicks first: the program never scrolls against them.
+constexpr const char* kRestorePlaceScript = R"js(((x, y) => {
+  const events = ["wheel", "keydown", "mousedown", "touchstart"];
+  let left = 50, timer = 0;
+  const stop = () => {
+    clearTimeout(timer);
+    for (const type of events) removeEventListener(type, stop, true);
+  };
+  for (const type of events) addEventListener(type, stop, true);
+  const step = () => {
+    const room = Math.max(0, document.documentElement.scrollHeight - innerHeight);
+    scrollTo(x, Math.min(y, room));
+    if (room >= y || --left === 0) stop();
+    else timer = setTimeout(step, 200);
+  };
+  step();
+}))js";
 
 LoadFailure classify(const GError* error) {
   if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return LoadFailure::cancelled;
@@ -85,7 +117,8 @@ std::string current_uri(WebKitWebView* view) {
 
 }  // namespace
 
-PageRecovery::PageRecovery(WebKitWebView* view) : view_(view) {
+PageRecovery::PageRecovery(WebKitWebView* view)
+    : view_(view), content_(webkit_web_view_get_user_content_manager(view)) {
   g_signal_connect(view_, "load-failed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
                                   PageRecovery* self) -> gboolean {
@@ -114,17 +147,21 @@ PageRecovery::PageRecovery(WebKitWebView* view) : view_(view) {
                      self->process_ended(process_end(reason), process_end_reason(reason));
                    }),
                    this);
+  watch_reading_place();
 }
 
 PageRecovery::~PageRecovery() {
   cancel_retry();
   g_signal_handlers_disconnect_by_data(view_, this);
+  g_signal_handlers_disconnect_by_data(content_, this);
+  webkit_user_content_manager_unregister_script_message_handler_in_world(content_, kPlaceHandler, kPlaceWorld);
   if (network_) g_signal_handlers_disconnect_by_data(network_, this);
   if (sleep_subscription_) g_dbus_connection_signal_unsubscribe(system_bus_.get(), sleep_subscription_);
 }
 
 void PageRecovery::load_failed(const std::string& uri, LoadFailure failure, const std::string& reason) {
   load_failed_ = true;
+  reloading_after_crash_ = false;
   watch_system();
   const bool online = network_available();
   std::unique_ptr<GUri, GDeleter<g_uri_unref>> parsed(g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr));
@@ -155,6 +192,10 @@ void PageRecovery::load_started() {
 
 void PageRecovery::load_finished() {
   if (showing_problem_page_ || load_failed_) return;
+  // Only where the page that finished is the one that crashed: the reader may have gone elsewhere.
+  if (reloading_after_crash_)
+    if (const auto place = places_.after_crash(current_uri(view_))) restore_reading_place(*place);
+  reloading_after_crash_ = false;
   retries_ = false;
   schedule_.reset();
   cancel_retry();
@@ -166,14 +207,43 @@ void PageRecovery::process_ended(ProcessEnd end, const char* why) {
       return;
     case CrashResponse::reload:
       g_printerr("The page process ended (%s); loading the page again.\n", why);
+      reloading_after_crash_ = true;
       webkit_web_view_reload(view_);
       return;
     case CrashResponse::show_problem_page:
       g_printerr("The page process ended again (%s); waiting for the user to reload.\n", why);
+      reloading_after_crash_ = false;
       retries_ = false;
       show_problem_page(current_uri(view_), {crash_problem_text(), filled_text(_("The page process ended: {reason}"), {{"reason", why}}), _("Reload")});
       return;
   }
+}
+
+void PageRecovery::watch_reading_place() {
+  std::unique_ptr<WebKitUserScript, GDeleter<webkit_user_script_unref>> script(webkit_user_script_new_for_world(
+      kWatchPlaceScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kPlaceWorld,
+      nullptr, nullptr));
+  webkit_user_content_manager_add_script(content_, script.get());
+  webkit_user_content_manager_register_script_message_handler_in_world(content_, kPlaceHandler, kPlaceWorld);
+  const std::string signal = std::string("script-message-received::") + kPlaceHandler;
+  g_signal_connect(content_, signal.c_str(),
+                   G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* message, PageRecovery* self) {
+                     JSCValue* place = webkit_javascript_result_get_js_value(message);
+                     if (!jsc_value_is_object(place)) return;
+                     GObjectPtr<JSCValue> x = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(place, "x"));
+                     GObjectPtr<JSCValue> y = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(place, "y"));
+                     if (!jsc_value_is_number(x.get()) || !jsc_value_is_number(y.get())) return;
+                     self->places_.scrolled(current_uri(self->view_), jsc_value_to_double(x.get()),
+                                            jsc_value_to_double(y.get()));
+                   }),
+                   this);
+}
+
+void PageRecovery::restore_reading_place(const ReadingPlace& place) {
+  char call[64];
+  std::snprintf(call, sizeof call, "(%.1f, %.1f);", place.x, place.y);
+  const std::string script = std::string(kRestorePlaceScript) + call;
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, kPlaceWorld, nullptr, nullptr, nullptr, nullptr);
 }
 
 void PageRecovery::schedule_retry() {

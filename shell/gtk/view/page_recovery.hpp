@@ -6,6 +6,7 @@
 #include "gtk/base/glib_ptr.hpp"
 
 typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitUserContentManager WebKitUserContentManager;
 typedef struct _GNetworkMonitor GNetworkMonitor;
 typedef struct _GDBusConnection GDBusConnection;
 
@@ -14,7 +15,8 @@ namespace pelto {
 // Keeps a web view from becoming a dead end: a main-frame load that fails on the way to the site
 // gets the program's problem page, which loads the site again by itself (when the network comes
 // back, after the machine wakes, else on a back-off); a crashed page process is reloaded once,
-// then left to the user. A page that works is never reloaded by the program.
+// then left to the user, and the page reloaded opens where the reader was. A page that works is
+// never reloaded by the program.
 class PageRecovery {
  public:
   explicit PageRecovery(WebKitWebView* view);
@@ -36,8 +38,13 @@ class PageRecovery {
   bool network_available();
   void network_changed(bool available);
   void woke_up();
+  void watch_reading_place();
+  void restore_reading_place(const ReadingPlace& place);
 
   WebKitWebView* view_;
+  WebKitUserContentManager* content_;
+  ReadingPlaces places_;
+  bool reloading_after_crash_ = false;  // the load under way reloads a page whose process crashed
   RetrySchedule schedule_;
   CrashPolicy crashes_;
   bool problem_page_pending_ = false;  // the next load to start is the problem page itself
