@@ -55,6 +55,7 @@ Builder& Builder::setup(SetupHook hook) {
 }
 
 void Builder::run(Context context) {
+  WebContext::prepare_page_process_environment();
   // A Wayland session gets a Wayland window: there no other program can read the keys typed into it,
   // and it is sharp at every scale. X11 where the session is X11.
   gdk_set_allowed_backends("wayland,x11");

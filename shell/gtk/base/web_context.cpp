@@ -53,9 +53,7 @@ MemoryPressureSettingsPtr page_process_memory_settings() {
 
 }  // namespace
 
-WebContext::WebContext(const AppFolders& folders, const SchemeRegistration& register_schemes,
-                       PageProcessModule module)
-    : module_(std::move(module)) {
+void WebContext::prepare_page_process_environment() {
   // The page process paints the page's tiles on worker threads; by default some paint through the
   // GPU, each thread with a GL context of its own. On Mesa's software GL (a machine without a GPU
   // driver, a virtual one) those threads crash the page process now and then: two cores kept from
@@ -63,9 +61,13 @@ WebContext::WebContext(const AppFolders& folders, const SchemeRegistration& regi
   // minute of the start, and a third, of a page process ending, in the GL dispatch library as such
   // a thread ended; none in the engine's memory release. Without GPU painting threads the tiles are
   // painted on the CPU painting threads and handed to the compositor as before; a phone-sized page
-  // costs them little. Set before the first page process starts, which inherits it; a value of the
-  // user's wins.
+  // costs them little. The page processes inherit it; a value of the user's wins.
   g_setenv("WEBKIT_SKIA_GPU_PAINTING_THREADS", "0", FALSE);
+}
+
+WebContext::WebContext(const AppFolders& folders, const SchemeRegistration& register_schemes,
+                       PageProcessModule module)
+    : module_(std::move(module)) {
   const std::string data_dir = folders.data.string();
   const std::string cache_dir = folders.cache.string();
   auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(

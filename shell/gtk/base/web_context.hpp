@@ -28,6 +28,10 @@ class WebContext {
 
   // The profile lives in `folders.data`, the cache in `folders.cache`. `register_schemes` is called
   // once, before any web view exists.
+  // What the engine's page processes find in the environment they inherit. Before any thread starts:
+  // setting the environment races with a thread reading it.
+  static void prepare_page_process_environment();
+
   WebContext(const AppFolders& folders, const SchemeRegistration& register_schemes, PageProcessModule module);
   ~WebContext();
   WebContext(const WebContext&) = delete;
