@@ -4,9 +4,9 @@ back from the back-forward cache, with what the user typed and where they were, 
 
 Each window opens http://127.0.0.1:<port>/bench.html; all run side by side, each on a display, a
 D-Bus session bus and a home of its own. The site sends each one, by a redirect, to a page that its
-script builds as a site's app does: a text field at the top, then 120 posts with pictures and links,
-and --hold MB of live script data (100 by default), so that its page process holds 160-250 MB. Each
-round, in each window:
+script builds as a site's app does: a text field at the top, then 120 posts with pictures and links
+that it fetches from the site once it is up, and --hold MB of live script data (100 by default), so
+that its page process holds 160-250 MB. Each round, in each window:
   1. the bench types a line into the field with xdotool (the field has the focus);
   2. the page scrolls half way down and opens a post, as a click on its link does; the bench weighs
      the window's process tree as it leaves (USS, see windows_under_test.py);
@@ -58,18 +58,23 @@ const app = document.getElementById('app');
 const field = document.createElement('input');
 field.type = 'text'; field.placeholder = 'Write a reply';
 app.append(field);
-for (let i = 0; i < 120; i++) {
-  const a = document.createElement('article');
-  const link = document.createElement('a');
-  link.href = `/post.html?label=${encodeURIComponent(label)}&n=${i}&back=${params.get('back')}`;
-  link.textContent = 'Post ' + (i + 1) + ' lorem ipsum dolor sit amet';
-  const img = document.createElement('img');
-  img.alt = ''; img.src = `/pic/${encodeURIComponent(label)}/${i}.png`;
-  a.append(link, img);
-  app.append(a);
+// The posts come from the site after the page is up, as a site's app fetches its feed.
+async function build() {
+  const titles = await (await fetch(`/posts.json?label=${encodeURIComponent(label)}`)).json();
+  titles.forEach((title, i) => {
+    const a = document.createElement('article');
+    const link = document.createElement('a');
+    link.href = `/post.html?label=${encodeURIComponent(label)}&n=${i}&back=${params.get('back')}`;
+    link.textContent = title;
+    const img = document.createElement('img');
+    img.alt = ''; img.src = `/pic/${encodeURIComponent(label)}/${i}.png`;
+    a.append(link, img);
+    app.append(a);
+  });
+  // What a heavy site keeps alive in script: 1 MB arrays, each written so that it holds memory.
+  window.held = Array.from({length: Number(params.get('hold'))}, (_, i) => new Float64Array(131072).fill(i + 0.5));
 }
-// What a heavy site keeps alive in script: 1 MB arrays, each written so that it holds memory.
-window.held = Array.from({length: Number(params.get('hold'))}, (_, i) => new Float64Array(131072).fill(i + 0.5));
+const built = build();
 const settle = ms => new Promise(resolve => setTimeout(resolve, ms));
 function report(path, body) {
   return fetch(path, {method: 'POST', body: JSON.stringify(Object.assign({label}, body || {}))});
@@ -94,6 +99,7 @@ field.addEventListener('input', async () => {
   document.querySelectorAll('article a')[60].click();
 });
 addEventListener('pageshow', async event => {
+  await built;
   const left = JSON.parse(sessionStorage.getItem('left') || 'null');
   if (!left) return ready();
   sessionStorage.removeItem('left');
@@ -145,6 +151,11 @@ class Returns:
                          "Cache-Control": "no-store"}, b""
         if path == "/heavy.html":
             return 200, {"Content-Type": "text/html; charset=utf-8", "Cache-Control": "no-store"}, HEAVY_HTML.encode()
+        if path == "/posts.json":
+            titles = [f"Post {i + 1} lorem ipsum dolor sit amet" for i in range(120)]
+            # no-cache, not no-store: Chromium keeps no page in its back-forward cache that fetched a
+            # no-store answer, whatever the memory.
+            return 200, {"Content-Type": "application/json", "Cache-Control": "no-cache"}, json.dumps(titles).encode()
         if path == "/post.html":
             return 200, {"Content-Type": "text/html; charset=utf-8", "Cache-Control": "no-store"}, POST_HTML.encode()
         if path.startswith("/pic/"):
