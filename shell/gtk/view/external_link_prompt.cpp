@@ -8,21 +8,9 @@
 #include "core/view/external_link_prompt.hpp"
 #include "gtk/desktop/desktop_launch.hpp"
 #include "gtk/view/bar_buttons.hpp"
+#include "gtk/view/bar_text.hpp"
 
 namespace pelto {
-namespace {
-
-GtkWidget* wrapped_label() {
-  GtkWidget* label = gtk_label_new(nullptr);
-  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
-  // An address has no spaces to wrap at: it wraps anywhere.
-  gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
-  gtk_label_set_max_width_chars(GTK_LABEL(label), 50);
-  gtk_label_set_xalign(GTK_LABEL(label), 0);
-  return label;
-}
-
-}  // namespace
 
 ExternalLinkPrompt::ExternalLinkPrompt(WebKitWebView* view, Placement place) : view_(view), place_(std::move(place)) {}
 
@@ -37,8 +25,8 @@ ExternalLinkPrompt::~ExternalLinkPrompt() {
 void ExternalLinkPrompt::build() {
   bar_ = GObjectPtr<GtkWidget>::adopt(gtk_info_bar_new());
   GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-  message_ = wrapped_label();
-  detail_ = wrapped_label();
+  message_ = bar_text_new();
+  detail_ = bar_text_new();
   gtk_style_context_add_class(gtk_widget_get_style_context(detail_), GTK_STYLE_CLASS_DIM_LABEL);
   GtkWidget* buttons = bar_buttons_new();
   cancel_ = gtk_button_new_with_mnemonic(_("_Cancel"));

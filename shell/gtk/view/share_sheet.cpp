@@ -10,6 +10,7 @@
 #include "core/url_scope.hpp"
 #include "gtk/desktop/desktop_launch.hpp"
 #include "gtk/view/bar_buttons.hpp"
+#include "gtk/view/bar_text.hpp"
 
 namespace pelto {
 namespace {
@@ -17,16 +18,6 @@ namespace {
 // How much of a title or an address the sheet shows: enough to know it, on a few lines at most.
 constexpr std::size_t kTitleShown = 120;
 constexpr std::size_t kDetailShown = 300;
-
-GtkWidget* wrapped_label() {
-  GtkWidget* label = gtk_label_new(nullptr);
-  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
-  // An address has no spaces to wrap at: it wraps anywhere.
-  gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
-  gtk_label_set_max_width_chars(GTK_LABEL(label), 50);
-  gtk_label_set_xalign(GTK_LABEL(label), 0);
-  return label;
-}
 
 void put_on_clipboard(const std::string& text) {
   gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(),
@@ -61,8 +52,8 @@ ShareSheet::~ShareSheet() {
 void ShareSheet::build() {
   bar_ = GObjectPtr<GtkWidget>::adopt(gtk_info_bar_new());
   GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-  heading_ = wrapped_label();
-  detail_ = wrapped_label();
+  heading_ = bar_text_new();
+  detail_ = bar_text_new();
   gtk_style_context_add_class(gtk_widget_get_style_context(detail_), GTK_STYLE_CLASS_DIM_LABEL);
   GtkWidget* buttons = bar_buttons_new();
   copy_link_ = gtk_button_new_with_mnemonic(_("Copy _Link"));
