@@ -3,26 +3,36 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <vector>
+
+#include "gtk/base/glib_ptr.hpp"
 
 namespace pelto {
 namespace {
 
 constexpr int kSpacing = 6;
 
+// The row's buttons that show, in order, past the spacer that comes first.
+std::vector<GtkWidget*> shown_buttons(GtkWidget* buttons) {
+  std::vector<GtkWidget*> shown;
+  const GListPtr children(gtk_container_get_children(GTK_CONTAINER(buttons)));
+  for (GList* child = children ? children->next : nullptr; child; child = child->next) {
+    auto* button = static_cast<GtkWidget*>(child->data);
+    if (gtk_widget_get_visible(button)) shown.push_back(button);
+  }
+  return shown;
+}
+
 // The width the visible buttons take side by side.
 int width_side_by_side(GtkWidget* buttons) {
-  int width = 0, shown = 0;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(buttons));
-  for (GList* child = children->next; child; child = child->next) {  // past the spacer
-    auto* button = static_cast<GtkWidget*>(child->data);
-    if (!gtk_widget_get_visible(button)) continue;
+  const auto shown = shown_buttons(buttons);
+  int width = 0;
+  for (GtkWidget* button : shown) {
     int natural = 0;
     gtk_widget_get_preferred_width(button, nullptr, &natural);
     width += natural;
-    ++shown;
   }
-  g_list_free(children);
-  return width + (shown > 1 ? (shown - 1) * kSpacing : 0);
+  return width + (shown.size() > 1 ? static_cast<int>(shown.size() - 1) * kSpacing : 0);
 }
 
 // The row asks for no more width than its widest button: it can always go one above the other.
@@ -33,15 +43,11 @@ GtkWidgetClass* row_parent_class = nullptr;
 void widest_button_minimum(GtkWidget* buttons, int* minimum, int* natural) {
   row_parent_class->get_preferred_width(buttons, minimum, natural);
   int widest = 0;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(buttons));
-  for (GList* child = children->next; child; child = child->next) {  // past the spacer
-    auto* button = static_cast<GtkWidget*>(child->data);
-    if (!gtk_widget_get_visible(button)) continue;
+  for (GtkWidget* button : shown_buttons(buttons)) {
     int button_minimum = 0;
     gtk_widget_get_preferred_width(button, &button_minimum, nullptr);
     widest = std::max(widest, button_minimum);
   }
-  g_list_free(children);
   *minimum = std::min(*minimum, widest);
 }
 
