@@ -40,7 +40,8 @@ from urllib.parse import quote
 
 from measure import Site
 from soak import png
-from windows_under_test import add_window_options, command_line, mib, set_niceness, start_apart, variants, weigh
+from windows_under_test import (add_window_options, command_line, mib, set_niceness, show_log_ends, start_apart, variants,
+                                weigh)
 
 HEAVY_HTML = """<!doctype html>
 <html lang="en"><head><meta charset="utf-8">
@@ -245,9 +246,7 @@ def main():
             for thread in threads:
                 thread.join()
     finally:
-        for run in runs:
-            if run.get("log") and Path(run["log"]).exists() and (run.get("error") or not run.get("rounds")):
-                sys.stderr.write(Path(run["log"]).read_text(errors="replace")[-3000:])
+        show_log_ends(runs, lambda run: run.get("error") or not run.get("rounds"))
         shutil.rmtree(scratch, ignore_errors=True)
 
     width = max(len(r["label"]) for r in runs)

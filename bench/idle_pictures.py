@@ -34,12 +34,13 @@ import sys
 import tempfile
 import threading
 import time
-import zlib
 from pathlib import Path
 from urllib.parse import quote, unquote
 
 from measure import Site
-from windows_under_test import add_window_options, command_line, mib, set_niceness, start_apart, variants, weigh
+from soak import encode_png
+from windows_under_test import (add_window_options, command_line, mib, set_niceness, show_log_ends, start_apart, variants,
+                                wait_while_running, weigh)
 
 PAGE_HTML = """<!doctype html>
 <html lang="en"><head><meta charset="utf-8">
@@ -113,13 +114,7 @@ def photo(width, height, seed):
     for y in range(height):
         shade = SHADES[(seed * 53 + y // 96 * 29) % 240]
         rows.append(b"\0" + noise[(y * 3 + seed) % 8].translate(shade))
-
-    def chunk(kind, data):
-        return len(data).to_bytes(4, "big") + kind + data + zlib.crc32(kind + data).to_bytes(4, "big")
-
-    header = width.to_bytes(4, "big") + height.to_bytes(4, "big") + bytes((8, 2, 0, 0, 0))
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(b"".join(rows), 6))
-            + chunk(b"IEND", b""))
+    return encode_png(width, height, rows)
 
 
 class Pictures:
@@ -208,18 +203,11 @@ def main():
                     raise RuntimeError(f"{run['label']}: no load report within {args.timeout} s; see {run['log']}")
             print(f"{len(runs)} windows side by side, {args.posts} posts with {args.size} pictures,"
                   f" {args.idle:g} s idle", flush=True)
-            deadline = time.monotonic() + args.idle + 10 * args.timeout
-            while not all(run["done"].is_set() for run in runs):
-                if time.monotonic() > deadline:
-                    raise RuntimeError("the windows did not all come back in time")
-                for run in runs:
-                    if run["process"].poll() is not None:
-                        raise RuntimeError(f"{run['label']} ended early; see {run['log']}")
-                time.sleep(1)
+            wait_while_running(runs, lambda: all(run["done"].is_set() for run in runs),
+                               time.monotonic() + args.idle + 10 * args.timeout,
+                               "the windows did not all come back in time")
     finally:
-        for run in runs:
-            if run.get("log") and Path(run["log"]).exists() and not run.get("done", threading.Event()).is_set():
-                sys.stderr.write(Path(run["log"]).read_text(errors="replace")[-3000:])
+        show_log_ends(runs, lambda run: not run.get("done", threading.Event()).is_set())
         shutil.rmtree(scratch, ignore_errors=True)
 
     width = max(len(r["label"]) for r in runs)

@@ -268,6 +268,26 @@ def resident_mappings(pid):
     return [(s, e, label) for s, e, label, kb in mappings if kb > 0]
 
 
+def mapped_pages(pid):
+    """(label, pagemap entries) of each resident mapping of `pid`, or None once it has ended."""
+    try:
+        mappings = resident_mappings(pid)
+        pagemap = open(f"/proc/{pid}/pagemap", "rb")
+    except OSError:
+        return None   # the process ended meanwhile
+    pages = []
+    with pagemap:
+        for start, end, label in mappings:
+            pagemap.seek(start // PAGE_SIZE * 8)
+            entries = array.array("Q")
+            try:
+                entries.frombytes(pagemap.read((end - start) // PAGE_SIZE * 8))
+            except OSError:
+                continue
+            pages.append((label, entries))
+    return pages
+
+
 def tree_memory(root):
     """Physical pages of the whole tree, each counted once, with a breakdown per process and per mapping."""
     owners = {}    # page frame -> set of pids that map it
@@ -277,31 +297,22 @@ def tree_memory(root):
     processes = []
     for pid in process_tree(root):
         name = process_name(pid)
-        try:
-            mappings = resident_mappings(pid)
-            pagemap = open(f"/proc/{pid}/pagemap", "rb")
-        except OSError:
-            continue   # the process ended meanwhile
+        pages = mapped_pages(pid)
+        if pages is None:
+            continue
         own = 0
-        with pagemap:
-            for start, end, label in mappings:
-                pagemap.seek(start // PAGE_SIZE * 8)
-                entries = array.array("Q")
-                try:
-                    entries.frombytes(pagemap.read((end - start) // PAGE_SIZE * 8))
-                except OSError:
-                    continue
-                short = os.path.basename(label) if label.startswith("/") else label
-                for entry in entries:
-                    if entry & PRESENT:
-                        pfn = entry & PFN_MASK
-                        own += 1
-                        owners.setdefault(pfn, set()).add(pid)
-                        labels.setdefault(pfn, short)
-                        if entry & FILE_OR_SHARED_ANON:
-                            file_pages.add(pfn)
-                    elif entry & SWAPPED:
-                        swapped.add(entry & PFN_MASK)
+        for label, entries in pages:
+            short = os.path.basename(label) if label.startswith("/") else label
+            for entry in entries:
+                if entry & PRESENT:
+                    pfn = entry & PFN_MASK
+                    own += 1
+                    owners.setdefault(pfn, set()).add(pid)
+                    labels.setdefault(pfn, short)
+                    if entry & FILE_OR_SHARED_ANON:
+                        file_pages.add(pfn)
+                elif entry & SWAPPED:
+                    swapped.add(entry & PFN_MASK)
         processes.append({"pid": pid, "name": name, "pages": own})
     if owners and len(owners) == 1 and 0 in owners:
         raise RuntimeError("page frame numbers read as 0: run as root")

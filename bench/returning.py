@@ -36,7 +36,8 @@ from urllib.parse import quote
 
 from measure import Site
 from soak import png
-from windows_under_test import add_window_options, command_line, set_niceness, start_apart, variants
+from windows_under_test import (add_window_options, command_line, set_niceness, show_log_ends, start_apart, variants,
+                                wait_while_running)
 
 PAGE_HTML = """<!doctype html>
 <html lang="en"><head><meta charset="utf-8"><title>Return</title>
@@ -188,18 +189,11 @@ def main():
             print(f"{len(runs)} windows side by side, {args.rounds} returns each, {args.away:g} s away,"
                   f" {args.pictures} pictures a page",
                   flush=True)
-            deadline = time.monotonic() + args.rounds * (args.away + 15) + args.timeout
-            while any(len(site_returns.returns[r["label"]]) < args.rounds for r in runs):
-                if time.monotonic() > deadline:
-                    raise RuntimeError("the returns did not all arrive in time")
-                for run in runs:
-                    if run["process"].poll() is not None:
-                        raise RuntimeError(f"{run['label']} ended early; see {run['log']}")
-                time.sleep(1)
+            wait_while_running(runs, lambda: all(len(site_returns.returns[r["label"]]) >= args.rounds for r in runs),
+                               time.monotonic() + args.rounds * (args.away + 15) + args.timeout,
+                               "the returns did not all arrive in time")
     finally:
-        for run in runs:
-            if run.get("log") and Path(run["log"]).exists() and not site_returns.returns.get(run["label"]):
-                sys.stderr.write(Path(run["log"]).read_text(errors="replace")[-3000:])
+        show_log_ends(runs, lambda run: not site_returns.returns.get(run["label"]))
         shutil.rmtree(scratch, ignore_errors=True)
 
     width = max(len(r["label"]) for r in runs)

@@ -37,7 +37,8 @@ from pathlib import Path
 from urllib.parse import quote
 
 from measure import Site
-from windows_under_test import add_window_options, command_line, mib, set_niceness, start_apart, variants, weigh
+from windows_under_test import (add_window_options, command_line, mib, set_niceness, show_log_ends, start_apart, variants,
+                                weigh)
 
 FEEDS = {"removing": 200, "keeping": 0}   # posts kept at each clean-up; 0 keeps all
 
@@ -175,13 +176,8 @@ addEventListener('load', () => report('/loaded'));
 """
 
 
-def png(width, height, seed):
-    """An RGB PNG of stripes in colours of its own, so that no two images are the same."""
-    rows = []
-    for y in range(height):
-        shade = (seed * 41 + y * 3) % 256
-        rows.append(b"\0" + bytes(((seed * 7) % 256, shade, (255 - shade))) * width)
-
+def encode_png(width, height, rows):
+    """An 8-bit RGB PNG of `rows`, each a filter byte and the row's pixels."""
     def chunk(kind, data):
         return (len(data).to_bytes(4, "big") + kind + data
                 + zlib.crc32(kind + data).to_bytes(4, "big"))
@@ -189,6 +185,15 @@ def png(width, height, seed):
     header = width.to_bytes(4, "big") + height.to_bytes(4, "big") + bytes((8, 2, 0, 0, 0))
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(b"".join(rows), 6))
             + chunk(b"IEND", b""))
+
+
+def png(width, height, seed):
+    """An RGB PNG of stripes in colours of its own, so that no two images are the same."""
+    rows = []
+    for y in range(height):
+        shade = (seed * 41 + y * 3) % 256
+        rows.append(b"\0" + bytes(((seed * 7) % 256, shade, (255 - shade))) * width)
+    return encode_png(width, height, rows)
 
 
 class Feeds:
@@ -320,9 +325,7 @@ def main():
                 time.sleep(max(0.0, began + step * args.interval - time.monotonic()))
     finally:
         if not args.logs:
-            for run in runs:
-                if "samples" not in run and run.get("log") and Path(run["log"]).exists():
-                    sys.stderr.write(Path(run["log"]).read_text(errors="replace")[-3000:])
+            show_log_ends(runs, lambda run: "samples" not in run)
             shutil.rmtree(scratch, ignore_errors=True)
 
     half = args.minutes / 2

@@ -27,7 +27,6 @@ started), read two ways:
         figure across engines. Reading page frame numbers from /proc/PID/pagemap needs root.
 """
 
-import array
 import contextlib
 import importlib.util
 import os
@@ -35,6 +34,7 @@ import shlex
 import shutil
 import subprocess
 import sys
+import time
 from pathlib import Path
 
 BENCH_DIR = Path(__file__).resolve().parent
@@ -197,6 +197,26 @@ def start_apart(stack, run, scratch, log):
     stack.callback(stop_tree, run["process"])
 
 
+def wait_while_running(runs, finished, deadline, what):
+    """Waits until `finished()` holds, looking every second: fails with `what` once
+    time.monotonic() passes `deadline`, and at once when a window of `runs` has ended."""
+    while not finished():
+        if time.monotonic() > deadline:
+            raise RuntimeError(what)
+        for run in runs:
+            if run["process"].poll() is not None:
+                raise RuntimeError(f"{run['label']} ended early; see {run['log']}")
+        time.sleep(1)
+
+
+def show_log_ends(runs, failed):
+    """Writes the end of the log of each window of `runs` for which `failed(run)` holds to standard
+    error, where the reason it failed most likely is."""
+    for run in runs:
+        if run.get("log") and Path(run["log"]).exists() and failed(run):
+            sys.stderr.write(Path(run["log"]).read_text(errors="replace")[-3000:])
+
+
 # --- weighing them -------------------------------------------------------------------------------
 
 def _not_on_disk(label):
@@ -207,29 +227,17 @@ def _not_on_disk(label):
 
 def tree_own(root):
     """Bytes of the pages the tree made for itself, each counted once (see the module's notes)."""
-    from measure import PAGE_SIZE, PFN_MASK, PRESENT, SWAPPED, FILE_OR_SHARED_ANON, process_tree, resident_mappings
+    from measure import PAGE_SIZE, PFN_MASK, PRESENT, SWAPPED, FILE_OR_SHARED_ANON, mapped_pages, process_tree
     own, swapped = set(), set()
     for pid in process_tree(root):
-        try:
-            mappings = resident_mappings(pid)
-            pagemap = open(f"/proc/{pid}/pagemap", "rb")
-        except OSError:
-            continue   # the process ended meanwhile
-        with pagemap:
-            for start, end, label in mappings:
-                ours = _not_on_disk(label)
-                pagemap.seek(start // PAGE_SIZE * 8)
-                entries = array.array("Q")
-                try:
-                    entries.frombytes(pagemap.read((end - start) // PAGE_SIZE * 8))
-                except OSError:
-                    continue
-                for entry in entries:
-                    if entry & PRESENT:
-                        if ours or not entry & FILE_OR_SHARED_ANON:
-                            own.add(entry & PFN_MASK)
-                    elif entry & SWAPPED:
-                        swapped.add(entry & PFN_MASK)
+        for label, entries in mapped_pages(pid) or ():
+            ours = _not_on_disk(label)
+            for entry in entries:
+                if entry & PRESENT:
+                    if ours or not entry & FILE_OR_SHARED_ANON:
+                        own.add(entry & PFN_MASK)
+                elif entry & SWAPPED:
+                    swapped.add(entry & PFN_MASK)
     if own == {0}:
         raise RuntimeError("page frame numbers read as 0: run as root")
     return (len(own) + len(swapped)) * PAGE_SIZE
