@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/bridge/clipboard_pictures.hpp"
+#include "page_process/view_requests.hpp"
 #include "pelto_page_process_embedded.hpp"
 
 namespace pelto {
@@ -63,13 +64,7 @@ void install_clipboard(const SiteFrame& frame, JSCValue* request) {
         delete gone;
       },
       JSC_TYPE_VALUE, 0);
-  const std::string_view script = page_scripts::clipboard();
-  JSCValue* ability =
-      jsc_context_evaluate(frame.context.get(), script.data(), static_cast<gssize>(script.size()));
-  if (JSCValue* result =
-          jsc_value_function_call(ability, JSC_TYPE_VALUE, request, JSC_TYPE_VALUE, take, G_TYPE_NONE))
-    g_object_unref(result);
-  g_object_unref(ability);
+  run_ability_script(frame, page_scripts::clipboard(), request, take);
   g_object_unref(take);
 }
 

@@ -27,13 +27,4 @@ JSCValue* badge_rule_function(const SiteFrame& frame) {
                                 nullptr, nullptr, G_TYPE_STRING, 1, JSC_TYPE_VALUE);
 }
 
-void run_ability_script(const SiteFrame& frame, std::string_view script, JSCValue* request, JSCValue* rule) {
-  JSCValue* ability =
-      jsc_context_evaluate(frame.context.get(), script.data(), static_cast<gssize>(script.size()));
-  if (JSCValue* result =
-          jsc_value_function_call(ability, JSC_TYPE_VALUE, request, JSC_TYPE_VALUE, rule, G_TYPE_NONE))
-    g_object_unref(result);
-  g_object_unref(ability);
-}
-
 }  // namespace pelto

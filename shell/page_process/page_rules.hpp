@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string_view>
-
 #include "page_process/site_frame.hpp"
 
 typedef struct _JSCValue JSCValue;
@@ -14,8 +12,5 @@ namespace pelto {
 // Returned with a reference of their own.
 JSCValue* share_rule_function(const SiteFrame& frame);  // (converted share data as JSON text)
 JSCValue* badge_rule_function(const SiteFrame& frame);  // (setAppBadge's number, or undefined)
-
-// Runs `script`, a function expression `(request, rule) => …`, in the frame's page world.
-void run_ability_script(const SiteFrame& frame, std::string_view script, JSCValue* request, JSCValue* rule);
 
 }  // namespace pelto

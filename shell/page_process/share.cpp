@@ -3,6 +3,7 @@
 #include <glib-object.h>
 
 #include "page_process/page_rules.hpp"
+#include "page_process/view_requests.hpp"
 #include "pelto_page_process_embedded.hpp"
 
 namespace pelto {

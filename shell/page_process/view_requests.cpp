@@ -72,9 +72,11 @@ JSCValue* view_request_function(const SiteFrame& frame) {
   return request;
 }
 
-void run_ability_script(const SiteFrame& frame, std::string_view script, JSCValue* request) {
+void run_ability_script(const SiteFrame& frame, std::string_view script, JSCValue* request, JSCValue* helper) {
   JSCValue* ability = evaluate(frame.context.get(), script);
-  if (JSCValue* result = jsc_value_function_call(ability, JSC_TYPE_VALUE, request, G_TYPE_NONE)) g_object_unref(result);
+  if (JSCValue* result =
+          jsc_value_function_call(ability, JSC_TYPE_VALUE, request, JSC_TYPE_VALUE, helper, G_TYPE_NONE))
+    g_object_unref(result);
   g_object_unref(ability);
 }
 

@@ -14,7 +14,8 @@ namespace pelto {
 // Returned with a reference of its own.
 JSCValue* view_request_function(const SiteFrame& frame);
 
-// Runs `script`, a function expression, in the frame's page world, with `request` as its argument.
-void run_ability_script(const SiteFrame& frame, std::string_view script, JSCValue* request);
+// Runs `script`, a function expression `(request, helper) => …`, in the frame's page world, with
+// `request` and `helper`, a function of the ability's own (the rule for its arguments, say).
+void run_ability_script(const SiteFrame& frame, std::string_view script, JSCValue* request, JSCValue* helper);
 
 }  // namespace pelto
