@@ -10,6 +10,7 @@
 
 #include "core/bridge/site_abilities.hpp"
 #include "core/scheme_names.hpp"
+#include "core/software_gl.hpp"
 #include "core/url_origin.hpp"
 #include "core/view/unread_count.hpp"
 #include "gtk/desktop/desktop_notifications.hpp"
@@ -53,6 +54,13 @@ GObjectPtr<WebKitUserContentManager> page_scripts(const std::vector<std::string>
   return content;
 }
 
+// Without a GPU the engine's compositing gains nothing and costs a copy of every picture it draws
+// and a GL compiler in each process: the page is then painted without it.
+bool composites_on_gpu() {
+  static const bool gpu = !gl_is_software(graphics_devices());
+  return gpu;
+}
+
 GObjectPtr<WebKitSettings> view_settings(const WindowDescription& d) {
   auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
   // Developer tools stay off whatever the description says: the program shows no inspector.
@@ -61,6 +69,8 @@ GObjectPtr<WebKitSettings> view_settings(const WindowDescription& d) {
   webkit_settings_set_enable_back_forward_navigation_gestures(settings.get(), FALSE);
   webkit_settings_set_media_playback_requires_user_gesture(settings.get(), FALSE);
   if (d.user_agent) webkit_settings_set_user_agent(settings.get(), d.user_agent->c_str());
+  if (!composites_on_gpu())
+    webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   return settings;
 }
 
@@ -254,6 +264,17 @@ void WebView::paint_background_for_theme(std::optional<Theme> chosen) {
                      if (event != WEBKIT_LOAD_COMMITTED || self->first_page_committed_) return;
                      self->first_page_committed_ = true;
                      self->paint_background();
+                   }),
+                   this);
+  // Painting without the GPU, the view shows nothing of its own until the page process sends its
+  // first frame, and a colour the same as the engine's own sends none: the window's grey would
+  // show. So the colour is laid under the view's frames here.
+  g_signal_connect(view_.get(), "draw", G_CALLBACK(+[](GtkWidget* widget, cairo_t* cr, WebView*) {
+                     GdkRGBA color;
+                     webkit_web_view_get_background_color(WEBKIT_WEB_VIEW(widget), &color);
+                     gdk_cairo_set_source_rgba(cr, &color);
+                     cairo_paint(cr);
+                     return FALSE;
                    }),
                    this);
 }
