@@ -5,7 +5,9 @@
 namespace pelto {
 
 bool release_now(const QuietReleaseRule& rule, const PageMoment& moment) {
-  return moment.on_page >= rule.settled && moment.footprint_bytes >= rule.line_bytes;
+  if (moment.on_page < rule.settled || moment.footprint_bytes < rule.line_bytes) return false;
+  return !moment.after_last_release ||
+         moment.footprint_bytes >= *moment.after_last_release + rule.regrowth_bytes;
 }
 
 std::optional<std::uint64_t> footprint_from_smaps_rollup(std::string_view text) {

@@ -14,9 +14,10 @@
 // Back to a page left a moment ago loads it again, without what was typed and the place in it.
 // A full garbage collection alone gives back little (the page's script heap is a few megabytes; the
 // rest is the document's, which only the strict release frees). So the engine's strict line is put
-// near the limit, for emergencies, and the page process asks for the same release itself at the old
-// line, but only once its page has been shown for a while: the back-forward cache then holds only
-// pages left longer ago than that, and the page just left is there when the reader goes back.
+// near the limit, for emergencies, and the page process asks for the same release itself from the
+// mild line on, but only once its page has been shown for a while: the back-forward cache then
+// holds only pages left longer ago than that, and the page just left is there when the reader goes
+// back. A page left idle thus gives back the pictures it no longer shows, as a phone's browser does.
 namespace pelto {
 
 // The page process's memory limit, and the fractions of it where the engine releases memory.
@@ -25,11 +26,17 @@ constexpr double kMildReleaseFraction = 0.33;
 constexpr double kEmergencyReleaseFraction = 0.95;
 
 struct QuietReleaseRule {
-  // From this footprint on a release is worth it: half the limit, where the engine's strict release was.
-  std::uint64_t line_bytes = std::uint64_t{kPageProcessMemoryLimitMB} / 2 * 1024 * 1024;
+  // From this footprint on a release is worth it: the engine's mild line. Below it a page holds
+  // little more than the engine itself.
+  std::uint64_t line_bytes =
+      static_cast<std::uint64_t>(kPageProcessMemoryLimitMB * kMildReleaseFraction) * 1024 * 1024;
   // How long the page shown must have been shown: a page left for it less long ago stays in the
   // back-forward cache. A minute and a bit covers a post read and closed again.
   std::chrono::seconds settled{120};
+  // After a release the next waits until the process has grown by this much again (a tenth of the
+  // limit): a page that still stands above the line after giving back what it could is not
+  // stripped of its pictures and compiled script at every check.
+  std::uint64_t regrowth_bytes = std::uint64_t{kPageProcessMemoryLimitMB} * 1024 * 1024 / 10;
 };
 
 struct PageMoment {
@@ -37,6 +44,8 @@ struct PageMoment {
   // Since the page shown last changed: a new page, one back from the cache, a new address of its own.
   // A window that is hidden changes nothing: what was left in it for longer than that may go.
   std::chrono::seconds on_page{0};
+  // The footprint just after the process's last release, if it made one.
+  std::optional<std::uint64_t> after_last_release;
 };
 
 bool release_now(const QuietReleaseRule& rule, const PageMoment& moment);

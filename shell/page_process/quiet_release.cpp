@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct State {
   WebKitWebExtension* extension;
   EngineRelease engine;
   std::vector<Shown> pages;
+  std::optional<std::uint64_t> after_last_release;
 };
 
 std::uint64_t footprint() {
@@ -57,8 +59,11 @@ gboolean check(gpointer data) {
   if (state.pages.empty()) return G_SOURCE_CONTINUE;
   gint64 latest = 0;
   for (const auto& shown : state.pages) latest = std::max(latest, shown.since);
-  const PageMoment moment{footprint(), std::chrono::seconds((now - latest) / G_USEC_PER_SEC)};
-  if (release_now(QuietReleaseRule{}, moment)) state.engine.release(state.engine.handler(), true, false);
+  const PageMoment moment{footprint(), std::chrono::seconds((now - latest) / G_USEC_PER_SEC),
+                          state.after_last_release};
+  if (!release_now(QuietReleaseRule{}, moment)) return G_SOURCE_CONTINUE;
+  state.engine.release(state.engine.handler(), true, false);
+  state.after_last_release = footprint();
   return G_SOURCE_CONTINUE;
 }
 
@@ -76,7 +81,7 @@ void start_quiet_release(WebKitWebExtension* extension) {
           dlsym(RTLD_DEFAULT, "_ZN3WTF21MemoryPressureHandler13releaseMemoryENS_8CriticalENS_11SynchronousE"))};
   if (!engine.handler || !engine.release) return;  // the engine's own strict line is then the only one
   // Lives as long as the process: the engine never unloads the module.
-  auto* state = new State{extension, engine, {}};
+  auto* state = new State{extension, engine, {}, std::nullopt};
   g_signal_connect(extension, "page-created", G_CALLBACK(+[](WebKitWebExtension*, WebKitWebPage* page, State* s) {
                      s->pages.push_back({webkit_web_page_get_id(page), g_get_monotonic_time()});
                      // A new document, one back from the cache, a new address of the same one.

@@ -11,7 +11,7 @@ from harness import ProgramTest, wait_for
 # The engine checks the page process's memory every 30 s: a stay longer than that sees a check.
 STAY = 35
 # What the heavy page holds, in MB: with the engine's own memory, above the line where the page
-# process gives memory back (half the 300 MB limit), below the engine's emergency line.
+# process gives memory back (a third of the 300 MB limit), below the engine's emergency line.
 HEAVY = 120
 
 

@@ -15,18 +15,26 @@ constexpr std::uint64_t MiB = 1024 * 1024;
 
 TEST(QuietRelease, OnlyASettledPageAboveTheLineGivesMemoryBack) {
   const QuietReleaseRule rule;
-  ASSERT_EQ(rule.line_bytes, 150 * MiB);
+  ASSERT_EQ(rule.line_bytes, 99 * MiB);
+  ASSERT_EQ(rule.regrowth_bytes, 30 * MiB);
   const struct {
     const char* name;
     PageMoment moment;
     bool release;
   } cases[] = {
-      {"a busy feed read for minutes", {250 * MiB, seconds(600)}, true},
-      {"just at the line, just settled", {150 * MiB, seconds(120)}, true},
-      {"a byte below the line", {150 * MiB - 1, seconds(600)}, false},
-      {"a page opened a minute ago: the one left before it may be wanted back", {250 * MiB, seconds(65)}, false},
-      {"a second short of settled", {250 * MiB, seconds(119)}, false},
-      {"a light page", {90 * MiB, seconds(600)}, false},
+      {"a busy feed read for minutes", {250 * MiB, seconds(600), std::nullopt}, true},
+      {"a picture page left idle", {130 * MiB, seconds(600), std::nullopt}, true},
+      {"just at the line, just settled", {99 * MiB, seconds(120), std::nullopt}, true},
+      {"a byte below the line", {99 * MiB - 1, seconds(600), std::nullopt}, false},
+      {"a page opened a minute ago: the one left before it may be wanted back",
+       {250 * MiB, seconds(65), std::nullopt}, false},
+      {"a second short of settled", {250 * MiB, seconds(119), std::nullopt}, false},
+      {"a light page", {90 * MiB, seconds(600), std::nullopt}, false},
+      {"still above the line after giving back what it could", {130 * MiB, seconds(600), 120 * MiB}, false},
+      {"grown by a tenth of the limit since", {150 * MiB, seconds(600), 120 * MiB}, true},
+      {"a byte short of that", {150 * MiB - 1, seconds(600), 120 * MiB}, false},
+      {"grown again, but on a page just opened", {300 * MiB, seconds(30), 120 * MiB}, false},
+      {"after a release to below the line, back above it", {110 * MiB, seconds(600), 70 * MiB}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
