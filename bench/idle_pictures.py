@@ -8,7 +8,9 @@ D-Bus session bus and a home of its own. The site sends each one, by a redirect,
 (640x480 by default, drawn 396x297 in every window) with noise in it, so that each is tens of kB on
 the wire as a photo is and no two are alike (none is cached as another). The pictures are
 cacheable (max-age one day), as a real site's are. In each window the page:
-  1. scrolls through to its end, a screen every 100 ms, so that every picture is shown and decoded;
+  1. scrolls through to its end, a screen every 100 ms, so that every picture is shown and decoded
+     as a reader's fling shows it (with --decode-all it then also asks for every picture decoded at
+     once, img.decode(), which no reader's scroll does: a script's worst case);
   2. reports that it is through: the bench weighs the window's process tree ("after the pass");
   3. stays idle at the end for --idle seconds (600 by default) and reports again: weighed again
      ("after idle");
@@ -18,7 +20,7 @@ Printed per window: USS and own memory (see windows_under_test.py) after the pas
 the longest frame of the way back and how many frames took over 50 ms, and how many pictures the
 page asked the site for again after the pass (taken from a cache they do not reach the site).
 
-Usage: idle_pictures.py [--posts N] [--size WxH] [--idle S] [--step PX] [--json FILE]
+Usage: idle_pictures.py [--posts N] [--size WxH] [--idle S] [--step PX] [--decode-all] [--json FILE]
                         [window options] [LABEL=COMMAND ...]
 The window options pick the windows as windows_under_test.py describes: the program, Chromium and
 the bare window by default. Run it under its own D-Bus session (dbus-run-session), as
@@ -80,7 +82,8 @@ async function run() {
     scrollBy(0, innerHeight);
     await settle(100);
   }
-  await Promise.all([...document.images].map(img => img.decode().catch(() => {})));
+  if (params.get('decode') === '1')
+    await Promise.all([...document.images].map(img => img.decode().catch(() => {})));
   await settle(1000);
   await report('/passed');
   await settle(Number(params.get('idle')) * 1000);
@@ -120,8 +123,8 @@ def photo(width, height, seed):
 class Pictures:
     """The site's side: the page, its pictures, and what each window reports."""
 
-    def __init__(self, posts, size, idle, step):
-        self.posts, self.size, self.idle, self.step = posts, size, idle, step
+    def __init__(self, posts, size, idle, step, decode):
+        self.posts, self.size, self.idle, self.step, self.decode = posts, size, idle, step, decode
         width, height = (int(x) for x in size.split("x"))
         self.photos = [photo(width, height, seed) for seed in range(posts)]
         self.lock = threading.Lock()
@@ -141,7 +144,7 @@ class Pictures:
             with self.lock:
                 label = self.pending
             location = (f"/pictures.html?label={quote(label)}&posts={self.posts}&size={self.size}"
-                        f"&step={self.step}&idle={self.idle:g}")
+                        f"&step={self.step}&idle={self.idle:g}&decode={int(self.decode)}")
             return 302, {"Location": location, "Cache-Control": "no-store"}, b""
         if path == "/pictures.html":
             return 200, {"Content-Type": "text/html; charset=utf-8", "Cache-Control": "no-store"}, PAGE_HTML.encode()
@@ -185,6 +188,8 @@ def main():
     parser.add_argument("--step", type=int, default=200, help="CSS pixels a frame on the way back")
     parser.add_argument("--timeout", type=float, default=120.0)
     parser.add_argument("--json", help="write all figures to this file")
+    parser.add_argument("--decode-all", action="store_true",
+                        help="at the end of the pass, also decode every picture of the page (img.decode())")
     add_window_options(parser)
     args = parser.parse_args()
 
@@ -192,7 +197,7 @@ def main():
     runs = [{"label": label, "command": command_line(command, url)}
             for label, command in variants(parser, args)]
     set_niceness(args)
-    site_pictures = Pictures(args.posts, args.size, args.idle, args.step)
+    site_pictures = Pictures(args.posts, args.size, args.idle, args.step, args.decode_all)
     scratch = Path(tempfile.mkdtemp(prefix="quenlo-idle-"))
     try:
         with contextlib.ExitStack() as stack, Site(args.port, site_pictures.get, site_pictures.post):

@@ -4,7 +4,7 @@
 # memory after the pass and after the idle minutes, the frames of the way back, the pictures fetched
 # again.
 #
-#   bench/idle_pictures.sh [--posts N] [--size WxH] [--idle S] [--step PX] [--port P] [--build-dir DIR]
+#   bench/idle_pictures.sh [--posts N] [--size WxH] [--idle S] [--step PX] [--decode-all] [--port P] [--build-dir DIR]
 #                          [--nice N] [--bare-with NAME=OPTIONS]... [--no-program] [--no-bare] [--no-chromium]
 #                          [--json FILE]
 #
