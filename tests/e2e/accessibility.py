@@ -132,6 +132,8 @@ def type_into_field(display, pid, word, settled=lambda: None):
         return wait_for(lambda: next((node for node in find_all(pid, "text") if _text(node) == text), None),
                         what=f"'{text}' typed")
 
+    # As a person does, once the field shows it has the keyboard.
+    wait_for(lambda: any(role == "text" for role, _ in focused(pid)), what="a text field to have the keyboard")
     display.x("xdotool", "type", word[0])
     alone = field_holding(word[0]).queryText().getCharacterExtents(0, pyatspi.DESKTOP_COORDS)
     display.x("xdotool", "type", "--delay", "40", word[1:])

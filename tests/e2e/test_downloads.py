@@ -313,7 +313,9 @@ class PopupDownloads(DownloadTest):
         self.site.wait_request("/blank.html")
         popup = wait_for(lambda: ([w for w in self.program.visible_windows() if w != self.window] or [None])[0],
                          what="the ordinary popup")
-        self.assertIn("127.0.0.1", self.display.x("xprop", "-id", popup, "_NET_WM_NAME"))
+        # Its title follows its page, named once the page is known.
+        wait_for(lambda: "127.0.0.1" in self.display.x("xprop", "-id", popup, "_NET_WM_NAME"),
+                 what="the popup's title to name its site")
 
 
 class ConfiguredFolderPopupDownloads(PopupDownloads):
