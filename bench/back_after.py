@@ -40,7 +40,7 @@ from urllib.parse import quote
 
 from measure import Site
 from soak import png
-from windows_under_test import (add_window_options, command_line, mib, set_niceness, show_log_ends, start_apart, variants,
+from windows_under_test import (SiteRuns, add_window_options, command_line, mib, set_niceness, show_log_ends, start_apart, variants,
                                 weigh)
 
 HEAVY_HTML = """<!doctype html>
@@ -127,28 +127,23 @@ addEventListener('load', async () => {
 """
 
 
-class Returns:
+class Returns(SiteRuns):
     """The site's side: the pages, and each window's reports; a window's thread waits on them."""
 
     def __init__(self, hold, away):
+        super().__init__()
         self.hold, self.away = hold, away
-        self.lock = threading.Lock()
-        self.pending = None
-        self.runs = {}
 
     def expect(self, run):
         run["events"] = {name: threading.Event() for name in ("ready", "leaving", "stay", "returned")}
         run["rounds"] = []
-        with self.lock:
-            self.pending = run["label"]
-            self.runs[run["label"]] = run
+        super().expect(run)
 
     def get(self, path, query):
         if path == "/bench.html":
-            with self.lock:
-                label = self.pending
-                back = "script" if self.runs[label]["script_back"] else "key"
-            return 302, {"Location": f"/heavy.html?label={quote(label)}&hold={self.hold}&back={back}",
+            run = self.starting()
+            back = "script" if run["script_back"] else "key"
+            return 302, {"Location": f"/heavy.html?label={quote(run['label'])}&hold={self.hold}&back={back}",
                          "Cache-Control": "no-store"}, b""
         if path == "/heavy.html":
             return 200, {"Content-Type": "text/html; charset=utf-8", "Cache-Control": "no-store"}, HEAVY_HTML.encode()
@@ -165,9 +160,7 @@ class Returns:
         return None
 
     def post(self, path, body):
-        report = json.loads(body or b"{}")
-        with self.lock:
-            run = self.runs.get(report.get("label"))
+        report, run = self.reported(body)
         if run is None:
             return
         name = path.strip("/")

@@ -41,7 +41,7 @@ from urllib.parse import quote, unquote
 
 from measure import Site
 from soak import encode_png
-from windows_under_test import (add_window_options, command_line, mib, set_niceness, show_log_ends, start_apart, variants,
+from windows_under_test import (SiteRuns, add_window_options, command_line, mib, set_niceness, show_log_ends, start_apart, variants,
                                 wait_while_running, weigh)
 
 PAGE_HTML = """<!doctype html>
@@ -120,29 +120,25 @@ def photo(width, height, seed):
     return encode_png(width, height, rows)
 
 
-class Pictures:
+class Pictures(SiteRuns):
     """The site's side: the page, its pictures, and what each window reports."""
 
     def __init__(self, posts, size, idle, step, decode):
+        super().__init__()
         self.posts, self.size, self.idle, self.step, self.decode = posts, size, idle, step, decode
         width, height = (int(x) for x in size.split("x"))
         self.photos = [photo(width, height, seed) for seed in range(posts)]
-        self.lock = threading.Lock()
-        self.pending = None
-        self.runs = {}          # label -> run; each gets "loaded", "done" events and its figures
 
     def expect(self, run):
+        # Each run gets "loaded", "done" events and its figures.
         run["loaded"] = threading.Event()
         run["done"] = threading.Event()
         run["refetched"] = None
-        with self.lock:
-            self.pending = run["label"]
-            self.runs[run["label"]] = run
+        super().expect(run)
 
     def get(self, path, query):
         if path == "/bench.html":
-            with self.lock:
-                label = self.pending
+            label = self.starting()["label"]
             location = (f"/pictures.html?label={quote(label)}&posts={self.posts}&size={self.size}"
                         f"&step={self.step}&idle={self.idle:g}&decode={int(self.decode)}")
             return 302, {"Location": location, "Cache-Control": "no-store"}, b""
@@ -160,9 +156,7 @@ class Pictures:
         return None
 
     def post(self, path, body):
-        report = json.loads(body or b"{}")
-        with self.lock:
-            run = self.runs.get(report.get("label"))
+        report, run = self.reported(body)
         if run is None:
             return
         if path == "/loaded":

@@ -32,8 +32,10 @@ import importlib.util
 import os
 import shlex
 import shutil
+import json
 import subprocess
 import sys
+import threading
 import time
 from pathlib import Path
 
@@ -215,6 +217,34 @@ def show_log_ends(runs, failed):
     for run in runs:
         if run.get("log") and Path(run["log"]).exists() and failed(run):
             sys.stderr.write(Path(run["log"]).read_text(errors="replace")[-3000:])
+
+
+# --- what the site knows of them ------------------------------------------------------------------
+
+class SiteRuns:
+    """The site's record of the windows under test: each run by its label, and the run of the window
+    being started, whose label the start page passes on. Started one at a time (start_apart)."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.pending = None
+        self.runs = {}
+
+    def expect(self, run):
+        with self.lock:
+            self.pending = run
+            self.runs[run["label"]] = run
+
+    def starting(self):
+        """The run of the window being started."""
+        with self.lock:
+            return self.pending
+
+    def reported(self, body):
+        """(report, its run) for the JSON a page posted; the run is None for a label of no window."""
+        report = json.loads(body or b"{}")
+        with self.lock:
+            return report, self.runs.get(report.get("label"))
 
 
 # --- weighing them -------------------------------------------------------------------------------
