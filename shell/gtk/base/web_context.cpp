@@ -36,9 +36,9 @@ std::vector<std::string> installed_dictionaries() {
 // feed, a full garbage collection every 10 s and the engine's milder release of caches, or the
 // allocator's settings, do not stop the growth; the strict release holds the process at about
 // 180 MB. But it also empties the back-forward cache. So the engine's own strict line is near the
-// limit, for emergencies, and the page process asks for the same release at half the limit once
-// its page has been shown for two minutes (page_process/quiet_release, core/quiet_release.hpp):
-// the page the reader left a moment ago is still there when they go back.
+// limit, for emergencies, and the page process asks for the same release from the engine's mild
+// line on, once its page has been shown for two minutes (page_process/quiet_release,
+// core/quiet_release.hpp): the page the reader left a moment ago is still there when they go back.
 using MemoryPressureSettingsPtr =
     std::unique_ptr<WebKitMemoryPressureSettings, GDeleter<webkit_memory_pressure_settings_free>>;
 
@@ -61,7 +61,9 @@ void WebContext::prepare_page_process_environment() {
   // minute of the start, and a third, of a page process ending, in the GL dispatch library as such
   // a thread ended; none in the engine's memory release. Without GPU painting threads the tiles are
   // painted on the CPU painting threads and handed to the compositor as before; a phone-sized page
-  // costs them little. The page processes inherit it; a value of the user's wins.
+  // costs them little. Where the GL can only be software the view does not composite at all
+  // (core/software_gl.hpp); this still holds where a render node leads to a software GL after all.
+  // The page processes inherit it; a value of the user's wins.
   g_setenv("WEBKIT_SKIA_GPU_PAINTING_THREADS", "0", FALSE);
 }
 
