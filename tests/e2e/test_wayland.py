@@ -94,6 +94,23 @@ class LargeText(WaylandTest):
         self.assertEqual((large["plain"], large["sized"]), (20, 25))
         self.assertGreater(large["sized_height"], normal["sized_height"] * 1.2)
 
+    def test_a_text_scale_changed_while_the_page_is_open_grows_its_words_in_the_same_width(self):
+        program = self.prepare_program(extra_env={"GSETTINGS_BACKEND": "keyfile"})
+        keyfile = program.home / "config" / "glib-2.0" / "settings" / "keyfile"
+        keyfile.parent.mkdir(parents=True)
+        keyfile.write_text("[org/gnome/desktop/interface]\ntext-scaling-factor=1.0\n")
+        self.start_program(program, "/text-scale.html")
+        normal = self.site.report("text-scale", timeout=30)
+        self.assertEqual((normal["width"], normal["plain"]), (412, 16))
+        # As the accessibility settings turn on large text: the settings backend sees the file change.
+        keyfile.write_text("[org/gnome/desktop/interface]\ntext-scaling-factor=1.25\n")
+        large = wait_for(lambda: next((r for r in self.site.reports_of("text-scale") if r["plain"] != 16), None),
+                         what="the page's words to grow")
+        time.sleep(1)  # any later zoom of the whole page reports too
+        last = self.site.reports_of("text-scale")[-1]
+        self.assertEqual((last["width"], last["plain"], last["sized"]), (412, 20, 25), (large, last))
+        self.assertEqual(self.close(program), 0)
+
 
 class Geometry(WaylandTest):
     def test_size_and_maximized_come_back_and_the_position_is_left_to_the_shell(self):

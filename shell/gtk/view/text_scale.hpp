@@ -12,6 +12,10 @@ namespace pelto {
 // The engine moves its scale from the page to the text when the view's "zoom-text-only" setting
 // turns on; a view made with the setting on already (a popup, which shares its opener's settings)
 // keeps its whole page zoomed, so it gets settings of its own, the opener's in all else.
+//
+// The engine zooms the page again whenever it learns the desktop's font resolution anew: when the
+// desktop's text scale changes, and where this process has no GL display, as its first page process
+// starts. Each time, the view moves the zoom to the text.
 void scale_text_only(WebKitWebView* view);
 
 }  // namespace pelto
