@@ -12,6 +12,7 @@
 #include "core/fatal.hpp"
 #include "core/scheme_names.hpp"
 #include "core/services/link_opener.hpp"
+#include "gtk/base/software_painting.hpp"
 #include "gtk/base/web_context.hpp"
 #include "gtk/bridge/bridge.hpp"
 #include "gtk/bridge/local_bundle.hpp"
@@ -56,6 +57,7 @@ Builder& Builder::setup(SetupHook hook) {
 
 void Builder::run(Context context) {
   WebContext::prepare_page_process_environment();
+  keep_gl_drivers_out_of_this_process();
   // A Wayland session gets a Wayland window: there no other program can read the keys typed into it,
   // and it is sharp at every scale. X11 where the session is X11.
   gdk_set_allowed_backends("wayland,x11");

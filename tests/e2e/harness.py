@@ -411,6 +411,26 @@ class ClosingListener:
 ENGINE_PROCESS_LINE = re.compile(r"^(\*\* )?\((WebKit\w+|process):\d+\): ")
 
 
+# Files of a GL driver: the dispatch library's driver, Mesa's and the compiler its software one uses.
+GL_DRIVER_FILE = re.compile(r"/(libEGL_\w+\.so[.\d]*|\w+_dri\.so|libgallium[-\w.]*\.so|libLLVM[-\w.]*\.so[.\d]*)$")
+
+
+def gl_drivers_mapped(pid):
+    """The GL driver files process `pid` has loaded."""
+    found = set()
+    with open(f"/proc/{pid}/maps") as maps:
+        for line in maps:
+            fields = line.split(maxsplit=5)
+            if len(fields) == 6 and GL_DRIVER_FILE.search(fields[5].strip()):
+                found.add(fields[5].strip())
+    return found
+
+
+def has_render_node():
+    """Whether this machine has a GPU that Mesa can render with: then the page is composited."""
+    return any(Path("/dev/dri").glob("renderD*")) or Path("/dev/nvidiactl").exists()
+
+
 class Program:
     """One run of the program, with its own per-user folders unless given a home to share."""
 

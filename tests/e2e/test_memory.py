@@ -1,12 +1,14 @@
 """What the page process gives back of its memory, and what it keeps for the reader: the page left a
 moment ago comes back from the back-forward cache, with what was typed and where the reader was,
-though the page process stands above the line where memory is given back."""
+though the page process stands above the line where memory is given back. And where the GL can only
+be the software one, the program's own process loads no GL driver, while the page keeps its WebGL."""
 
 import time
 import unittest
+from pathlib import Path
 
 import accessibility as a11y
-from harness import ProgramTest, wait_for
+from harness import ProgramTest, gl_drivers_mapped, has_render_node, wait_for
 
 # The engine checks the page process's memory every 30 s: a stay longer than that sees a check.
 STAY = 35
@@ -43,6 +45,24 @@ class BackForwardTest(ProgramTest):
         self.assertTrue(shown["persisted"], "the page was loaded again rather than taken from the cache")
         self.assertEqual(shown["y"], place)
         a11y.wait_text(pid, "half a reply", timeout=5)
+
+
+class GraphicsDriverTest(ProgramTest):
+
+    def test_only_the_page_process_loads_a_gl_driver_where_the_gl_is_software(self):
+        if has_render_node():
+            self.skipTest("this machine renders on a GPU: the page is composited and the program needs GL")
+        program = self.launch("/webgl.html")
+        program.wait_window()
+        # An orange WebGL clear read back: the page process drew with its GL.
+        red, green, blue, alpha = self.site.report("webgl-drawn")["pixel"]
+        self.assertEqual((red, blue, alpha), (255, 0, 255))
+        self.assertAlmostEqual(green, 128, delta=1)
+        page_processes = [pid for pid in program.descendants()
+                          if Path(f"/proc/{pid}/comm").read_text().startswith("WebKitWebProces")]
+        self.assertTrue(any(gl_drivers_mapped(pid) for pid in page_processes),
+                        "no page process loaded a GL driver")
+        self.assertEqual(gl_drivers_mapped(program.process.pid), set())
 
 
 if __name__ == "__main__":

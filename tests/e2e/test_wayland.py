@@ -10,7 +10,7 @@ import time
 import unittest
 
 from gnome_shell import ENTRY, WaylandTest, setUpModule, tearDownModule  # noqa: F401  (the module's shell)
-from harness import IDENTIFIER, wait_for
+from harness import IDENTIFIER, gl_drivers_mapped, has_render_node, wait_for
 
 OTHER_WINDOW = """
 import gi
@@ -30,6 +30,16 @@ class NativeWindow(WaylandTest):
         self.assertTrue(window["wayland"], window)
         self.assertEqual(window["app_id"], IDENTIFIER)
         self.assertEqual(window["app"], ENTRY)
+        self.assertEqual(self.close(program), 0)
+
+    def test_only_the_page_process_loads_a_gl_driver_where_the_gl_is_software(self):
+        if has_render_node():
+            self.skipTest("this machine renders on a GPU: the page is composited and the program needs GL")
+        program = self.launch(start_page="/webgl.html")
+        self.shell.wait_window(program.process.pid)
+        red, green, blue, alpha = self.site.report("webgl-drawn")["pixel"]
+        self.assertEqual((red, blue, alpha), (255, 0, 255))
+        self.assertEqual(gl_drivers_mapped(program.process.pid), set())
         self.assertEqual(self.close(program), 0)
 
     def test_keys_reach_the_page_and_no_x_client_reads_them(self):

@@ -10,9 +10,9 @@
 
 #include "core/bridge/site_abilities.hpp"
 #include "core/scheme_names.hpp"
-#include "core/software_gl.hpp"
 #include "core/url_origin.hpp"
 #include "core/view/unread_count.hpp"
+#include "gtk/base/software_painting.hpp"
 #include "gtk/desktop/desktop_notifications.hpp"
 #include "gtk/desktop/downloads.hpp"
 #include "gtk/desktop/site_permissions.hpp"
@@ -54,13 +54,6 @@ GObjectPtr<WebKitUserContentManager> page_scripts(const std::vector<std::string>
   return content;
 }
 
-// Without a GPU the engine's compositing gains nothing and costs a copy of every picture it draws
-// and a GL compiler in each process: the page is then painted without it.
-bool composites_on_gpu() {
-  static const bool gpu = !gl_is_software(graphics_devices());
-  return gpu;
-}
-
 GObjectPtr<WebKitSettings> view_settings(const WindowDescription& d) {
   auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
   // Developer tools stay off whatever the description says: the program shows no inspector.
@@ -69,6 +62,8 @@ GObjectPtr<WebKitSettings> view_settings(const WindowDescription& d) {
   webkit_settings_set_enable_back_forward_navigation_gestures(settings.get(), FALSE);
   webkit_settings_set_media_playback_requires_user_gesture(settings.get(), FALSE);
   if (d.user_agent) webkit_settings_set_user_agent(settings.get(), d.user_agent->c_str());
+  // Without a GPU the engine's compositing gains nothing and costs a copy of every picture it draws
+  // and a GL compiler in each process: the page is then painted without it.
   if (!composites_on_gpu())
     webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   return settings;
