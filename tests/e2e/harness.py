@@ -516,6 +516,17 @@ class Program:
             frontier = children
         return found
 
+    def page_processes(self):
+        """The engine's page processes among the program's descendants."""
+        found = []
+        for pid in self.descendants():
+            try:
+                if Path(f"/proc/{pid}/comm").read_text().strip().startswith("WebKitWebProces"):
+                    found.append(pid)
+            except OSError:
+                pass
+        return found
+
     def close(self, timeout=15.0):
         """Closes the window as the window manager's close button does; returns the exit status."""
         self.display.x("wmctrl", "-i", "-c", self.window)

@@ -5,7 +5,6 @@ be the software one, the program's own process loads no GL driver, while the pag
 
 import time
 import unittest
-from pathlib import Path
 
 import accessibility as a11y
 from harness import ProgramTest, gl_drivers_mapped, has_render_node, wait_for
@@ -58,9 +57,7 @@ class GraphicsDriverTest(ProgramTest):
         red, green, blue, alpha = self.site.report("webgl-drawn")["pixel"]
         self.assertEqual((red, blue, alpha), (255, 0, 255))
         self.assertAlmostEqual(green, 128, delta=1)
-        page_processes = [pid for pid in program.descendants()
-                          if Path(f"/proc/{pid}/comm").read_text().startswith("WebKitWebProces")]
-        self.assertTrue(any(gl_drivers_mapped(pid) for pid in page_processes),
+        self.assertTrue(any(gl_drivers_mapped(pid) for pid in program.page_processes()),
                         "no page process loaded a GL driver")
         self.assertEqual(gl_drivers_mapped(program.process.pid), set())
 

@@ -5,23 +5,10 @@ import os
 import signal
 import time
 import unittest
-from pathlib import Path
 
 import accessibility as a11y
 from harness import ClosingListener, ProgramTest, wait_for
 from system_services import SystemServices
-
-
-def page_processes(program):
-    """The engine's page processes among the program's descendants."""
-    found = []
-    for pid in program.descendants():
-        try:
-            if Path(f"/proc/{pid}/comm").read_text().strip().startswith("WebKitWebProces"):
-                found.append(pid)
-        except OSError:
-            pass
-    return found
 
 
 def page_requests(site, path):
@@ -142,7 +129,7 @@ class SystemEventsTest(ScreenTest):
 class PageProcessTest(ScreenTest):
 
     def kill_page_process(self, program):
-        pids = wait_for(lambda: page_processes(program), what="the page process")
+        pids = wait_for(program.page_processes, what="the page process")
         for pid in pids:
             os.kill(pid, signal.SIGKILL)
 

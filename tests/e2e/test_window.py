@@ -164,9 +164,7 @@ class StartAndEnd(ProgramTest):
         secret.parent.mkdir(parents=True, exist_ok=True)
         secret.write_text("private")
 
-        def page_processes():
-            return [pid for pid in program.descendants() if comm(pid) == "WebKitWebProces"]
-        pages = wait_for(page_processes, what="a page process")
+        pages = wait_for(program.page_processes, what="a page process")
         for pid in pages:
             self.assertNotEqual(os.readlink(f"/proc/{pid}/ns/mnt"), os.readlink("/proc/self/ns/mnt"))
             self.assertFalse(os.path.exists(f"/proc/{pid}/root{secret}"), "the page process sees the user's files")
@@ -196,14 +194,6 @@ class StartAndEnd(ProgramTest):
                               program.stderr.decode())
                 self.assertEqual(blocker.read_text(), "the user's own")
                 self.assertEqual(program.visible_windows(), [])
-
-
-def comm(pid):
-    try:
-        with open(f"/proc/{pid}/comm") as name:
-            return name.read().strip()
-    except OSError:
-        return ""
 
 
 def process_alive(pid):
